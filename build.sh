@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# One command each for a fresh Debian 12 machine:
+#   ./build.sh demo   install, build, print the sample reports to out/
+#   ./build.sh test   install, build with sanitizers, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+PACKAGES=(build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev mdbtools-dev libmariadb-dev mariadb-server mariadb-client
+  libcairo2-dev libfontconfig-dev libfreetype-dev libqpdf-dev qpdf poppler-utils
+  zlib1g-dev libssl-dev libpcre2-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
+  fonts-liberation2 fonts-noto-core fonts-dejavu-core
+  unzip zip sqlite3 python3)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+  demo)
+    install_packages
+    configure_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYM_TESTS=OFF
+    mkdir -p "$ROOT/out"
+    "$ROOT/tools/demo.sh" "$ROOT/build" "$ROOT/out"
+    ;;
+  test)
+    install_packages
+    configure_build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=Debug -DZYM_SANITIZE=ON -DZYM_TESTS=ON
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # Services the tests need (a private MariaDB server) start here and stop on exit.
+    if [ -x "$ROOT/tests/services.sh" ]; then
+      # shellcheck disable=SC1091
+      source "$ROOT/tests/services.sh"
+      services_start "$ROOT/build-test/services"
+      trap 'services_stop' EXIT
+    fi
+    ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac
