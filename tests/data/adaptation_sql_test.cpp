@@ -13,6 +13,16 @@ struct Cas {
 
 std::string U8(const String& s) { return rtl::ToUtf8(s); }
 
+// Runs one rewriting over a table of cases.
+template <size_t N, typename F>
+void Verifier(const Cas (&cas)[N], F regle) {
+  for (const auto& c : cas) {
+    String s = c.entree;
+    regle(s);
+    EXPECT_EQ(U8(s), U8(c.attendu)) << U8(c.entree);
+  }
+}
+
 String Transforme(String s) {
   Jet2MySQL::Transformer(s);
   return s;
@@ -96,11 +106,7 @@ TEST(ZYMAdaptationSQL, RemplacerConcat) {
        u"SELECT (LT_CODE& \" , \"& LT_LIB_VOIE) AS DONNEES FROM LIEU_TRAVAIL"},
       {u"SELECT A, B FROM T", u"SELECT A, B FROM T"},
   };
-  for (const auto& c : cas) {
-    String s = c.entree;
-    ZYMAdaptationSQL::RemplacerConcat(s);
-    EXPECT_EQ(U8(s), U8(c.attendu));
-  }
+  Verifier(cas, ZYMAdaptationSQL::RemplacerConcat);
 }
 
 TEST(ZYMAdaptationSQL, RemplacerConditionLike) {
@@ -147,11 +153,7 @@ TEST(Jet2MySQL, GererCaractereEchappement) {
       {u"WHERE A = 'a\tb\nc\rd'", u"WHERE A = 'a\\tb\\nc\\rd'"},
       {u"WHERE A = 'ouvert\\", u"WHERE A = 'ouvert\\"},
   };
-  for (const auto& c : cas) {
-    String s = c.entree;
-    Jet2MySQL::GererCaractereEchappement(s);
-    EXPECT_EQ(U8(s), U8(c.attendu));
-  }
+  Verifier(cas, Jet2MySQL::GererCaractereEchappement);
 }
 
 TEST(Jet2MySQL, RetirerEtoileDeleteKeepsTheBlankRun) {
