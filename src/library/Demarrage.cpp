@@ -1,10 +1,19 @@
 #include "library/Demarrage.h"
 
+#include "base/U_ZYMException.h"
+#include "base/U_ZYMLog.h"
+
 namespace library {
 
 // Each unit that needs a start-up adds its call here, in dependency order.
-void DemarrerUnites() {}
+void DemarrerUnites() {
+  U_ZYMLog_Initialiser();
+  U_ZYMException_Initialiser();
+}
 
-void ArreterUnites() {}
+void ArreterUnites() {
+  U_ZYMException_Finaliser();
+  U_ZYMLog_Finaliser();
+}
 
 }  // namespace library
