@@ -2,6 +2,7 @@
 
 #include "base/U_ZYMException.h"
 #include "base/U_ZYMLog.h"
+#include "base/uEncryptedZipFile.h"
 
 namespace library {
 
@@ -9,6 +10,7 @@ namespace library {
 void DemarrerUnites() {
   U_ZYMLog_Initialiser();
   U_ZYMException_Initialiser();
+  uEncryptedZipFile_Initialiser();
 }
 
 void ArreterUnites() {
