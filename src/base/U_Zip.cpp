@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/U_ZYMLog.h"
 #include "platform/rtl/Format.h"
+#include "platform/winapi/Fichiers.h"
 
 using zip::TZipCompression;
 using zip::TZipMode;
@@ -22,10 +24,7 @@ std::string Native(const String& p) {
   return s;
 }
 
-bool FileExists(const String& p) {
-  struct stat st {};
-  return ::stat(Native(p).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool FileExists(const String& p) { return winapi::FichierExiste(p) && !winapi::RepertoireExiste(p); }
 
 bool DirectoryExists(const std::string& p) {
   struct stat st {};
@@ -40,14 +39,6 @@ bool ForceDirectories(std::string p) {
   return ::mkdir(p.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(p));
 }
 
-// The user's temporary folder as the system gives it.
-String TempFolder() {
-  const char* t = std::getenv("TMPDIR");
-  std::string s = t && *t ? t : "/tmp";
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return rtl::FromUtf8(s);
-}
-
 String ExtractFileName(const String& p) {
   size_t cut = p.find_last_of(u"/\\");
   return cut == String::npos ? p : p.substr(cut + 1);
@@ -58,27 +49,17 @@ String ExtractFilePath(const String& p) {
   return cut == String::npos ? String() : p.substr(0, cut + 1);
 }
 
-char16_t Fold(char16_t c) { return rtl::AnsiUpperCase(String(1, c))[0]; }
-
-bool Match(const char16_t* n, const char16_t* ne, const char16_t* m, const char16_t* me) {
-  while (m < me) {
-    if (*m == u'*') {
-      while (m < me && *m == u'*') ++m;
-      if (m == me) return true;
-      for (const char16_t* k = n; k <= ne; ++k)
-        if (Match(k, ne, m, me)) return true;
-      return false;
-    }
-    if (n == ne) return false;
-    if (*m != u'?' && Fold(*m) != Fold(*n)) return false;
-    ++m;
-    ++n;
-  }
-  return n == ne;
-}
-
+// The one place the warnings leave: the headless dialog is a log line.
 void Avertir(const String& message) {
-  if (ZYMZip::Avertissement) ZYMZip::Avertissement(message);
+  if (ZYMZip::Avertissement) {
+    ZYMZip::Avertissement(message);
+    return;
+  }
+  try {
+    ZYMLog::Signaler(message);
+  } catch (const std::exception&) {
+    // A failure to log never replaces the warning's false result.
+  }
 }
 
 // The files a line of the list stands for: the file itself, or the normal
@@ -98,7 +79,7 @@ std::vector<String> FichiersDeLaLigne(const String& ligne) {
     String n = rtl::FromUtf8(e->d_name);
     if (n == u"." || n == u"..") continue;
     String full = dossier + n;
-    if (FileExists(full) && CorrespondMasque(n, nom)) r.push_back(full);
+    if (FileExists(full) && winapi::CorrespondMasque(n, nom)) r.push_back(full);
   }
   ::closedir(dir);
   std::sort(r.begin(), r.end());
@@ -108,11 +89,6 @@ std::vector<String> FichiersDeLaLigne(const String& ligne) {
 }  // namespace
 
 ZYMZip::TAvertissement ZYMZip::Avertissement = nullptr;
-
-bool CorrespondMasque(const String& Nom, const String& Masque) {
-  if (Masque == u"*.*" || Masque == u"*") return true;
-  return Match(Nom.data(), Nom.data() + Nom.size(), Masque.data(), Masque.data() + Masque.size());
-}
 
 String ZYMZip::GetZipExtension() { return u".zip"; }
 
@@ -131,7 +107,7 @@ bool ZYMZip::ArchiverFichiers(const String& FichierZip, const std::vector<String
   if (SurProgressionZipFile) archive.OnProgress = SurProgressionZipFile;
   archive.Comment = rtl::ToAnsi(Commentaire);
   archive.UTF8Support = false;
-  String temp = TempFolder() + u"/";
+  String temp = winapi::RepertoireTemporaire() + u"/";
   try {
     for (const String& ligne : ListeFichiersArch) {
       for (const String& fichier : FichiersDeLaLigne(ligne)) {
@@ -232,7 +208,7 @@ String ZYMZip::RetournerNomFichierDansZip(const String& FichierZip) {
   }
   for (int i = 0; i < archive.FileCount(); ++i) {
     String nom = archive.FileName(i);
-    if (CorrespondMasque(nom, u"*.*")) return ExtractFileName(nom);
+    if (winapi::CorrespondMasque(nom, u"*.*")) return ExtractFileName(nom);
   }
   return String();
 }
@@ -298,6 +274,6 @@ bool ZYMZip::VerifierPresenceGZ(const String& FichierCDS) {
 
 bool ZYMZip::VerifierCorrespondanceDansMasques(const String& CheminFichier, const std::vector<String>& ListeMasques) {
   for (const String& m : ListeMasques)
-    if (CorrespondMasque(CheminFichier, m)) return true;
+    if (winapi::CorrespondMasque(CheminFichier, m)) return true;
   return false;
 }

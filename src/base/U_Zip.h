@@ -41,7 +41,3 @@ class ZYMZip {
   using TAvertissement = void (*)(const String& Message);
   static TAvertissement Avertissement;
 };
-
-// File-mask matching as the file dialogs do it: "*" and "?", case ignored,
-// "*.*" also matching names without a dot.
-bool CorrespondMasque(const String& Nom, const String& Masque);

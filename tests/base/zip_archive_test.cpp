@@ -235,7 +235,7 @@ TEST_F(ZipArchive, ExtractionWarningsAndTheirResults) {
 
 TEST_F(ZipArchive, FolderNamesFollowTheExclusionListRules) {
   MakeSources();
-  // The scratch folder sits in /tmp; files of the temporary folder get no folder, so move it away.
+  // Files of the temporary folder get no folder: point it away from the scratch folder first.
   std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
   setenv("TMPDIR", Path("autre").c_str(), 1);
   std::vector<String> exclude = {u"*.tmp"};
@@ -299,7 +299,7 @@ TEST(ZipMasks, MatchLikeTheFileDialogs) {
       {u"sansPoint", u"*.*", true}, {u"a.txt.bak", u"*.txt", false}, {u"ab.txt", u"?.txt", false},
       {u"a.txt", u"?.txt", true},   {u"/d/é.pdf", u"*É.PDF", true},  {u"x", u"", false},
   };
-  for (auto& c : cases) EXPECT_EQ(CorrespondMasque(c.name, c.mask), c.match) << rtl::ToUtf8(c.name) << " " << rtl::ToUtf8(c.mask);
+  for (auto& c : cases) EXPECT_EQ(ZYMZip::VerifierCorrespondanceDansMasques(c.name, {c.mask}), c.match) << rtl::ToUtf8(c.name) << " " << rtl::ToUtf8(c.mask);
   EXPECT_TRUE(ZYMZip::VerifierCorrespondanceDansMasques(u"/x/a.pdf", {u"*.doc", u"*.pdf"}));
   EXPECT_FALSE(ZYMZip::VerifierCorrespondanceDansMasques(u"/x/a.pdf", {}));
 }
