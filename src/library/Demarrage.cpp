@@ -1,7 +1,9 @@
 #include "library/Demarrage.h"
 
+#include "base/U_Test.h"
 #include "base/U_ZYMException.h"
 #include "base/U_ZYMLog.h"
+#include "base/U_ZYMParametre.h"
 #include "base/uEncryptedZipFile.h"
 
 namespace library {
@@ -10,10 +12,14 @@ namespace library {
 void DemarrerUnites() {
   U_ZYMLog_Initialiser();
   U_ZYMException_Initialiser();
+  U_ZYMParametre_Initialiser();
+  U_Test_Initialiser();
   uEncryptedZipFile_Initialiser();
 }
 
 void ArreterUnites() {
+  U_Test_Finaliser();
+  U_ZYMParametre_Finaliser();
   U_ZYMException_Finaliser();
   U_ZYMLog_Finaliser();
 }
