@@ -5,6 +5,7 @@
 #include "base/U_ZYMLog.h"
 #include "base/U_ZYMParametre.h"
 #include "base/uEncryptedZipFile.h"
+#include "library/U_MoteurEditionDsn.h"
 
 namespace library {
 
@@ -15,6 +16,7 @@ void DemarrerUnites() {
   U_ZYMParametre_Initialiser();
   U_Test_Initialiser();
   uEncryptedZipFile_Initialiser();
+  U_MoteurEditionDsn_Initialiser();
 }
 
 void ArreterUnites() {

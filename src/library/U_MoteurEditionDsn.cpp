@@ -1,0 +1,170 @@
+#include "library/U_MoteurEditionDsn.h"
+
+#include <limits>
+
+#include "base/U_ZYMChemin.h"
+#include "base/U_ZYMLog.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "reports/U_ZymEdition.h"
+
+namespace {
+
+// Placeholder for a report whose class is not in this build.
+[[noreturn]] void EditionIndisponible(const String& Entree) {
+  throw rtl::Exception(rtl::Format(u"L'édition \"%s\" n'est pas disponible dans cette version de la bibliothèque.", {Entree}));
+}
+
+}  // namespace
+
+void U_MoteurEditionDsn_Initialiser() {
+  static bool premiere = true;
+  if (!premiere) return;
+  premiere = false;
+  if (ZYMLog::EstFichierErreurActif()) return;
+  const String dossier = ZYMChemin::GetCheminTemp();
+  // A host's existing log is reopened for appending, never emptied.
+  if (!ZYMLog::CreerFichierLog(dossier, String(), false)) ZYMLog::CreerFichierLog(dossier, String(), true);
+}
+
+TMoteurEditionDsn::TMoteurEditionDsn() = default;
+TMoteurEditionDsn::~TMoteurEditionDsn() = default;
+
+void TMoteurEditionDsn::InitialiserParametresDossierJet(const String&, const String&) {
+  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+}
+
+void TMoteurEditionDsn::InitialiserParametresDossierMySql(const String&, const String&, const String&, const String&) {
+  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+}
+
+void TMoteurEditionDsn::InitialiserParametresCommunJet(const String&) {
+  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+}
+
+void TMoteurEditionDsn::InitialiserParametresCommunMySql(const String&, const String&, const String&, const String&) {
+  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+}
+
+void TMoteurEditionDsn::ExecuterEdition(const std::function<void()>& Procedure, const String& Entree) {
+  try {
+    Procedure();
+  } catch (const ERienAImprimer&) {
+    throw;
+  } catch (const std::exception& e) {
+    try {
+      ZYMLog::Signaler(Entree + u" | " + rtl::ExceptionMessage(e));
+    } catch (...) {
+      // The failure being reported matters more than its log line.
+    }
+    throw;
+  }
+}
+
+TSectionsEdition TMoteurEditionDsn::SectionsDepuisIndicateurs(
+    bool SecVersement, bool SecRemuneration, bool SecRevenuNet, bool SecPrime, bool SecActivite, bool SecAutreRevenu,
+    bool SecBaseAssujettie, bool SecCompltBaseAssujettie, bool SecCotisationIndiv, bool SecDeclarationAT,
+    bool SecAutreSuspension, bool SecEntree, bool SecSortie, bool SecChangIndiv, bool SecChangContrat) {
+  TSectionsEdition s;
+  using S = TSectionEdition;
+  const std::pair<bool, S> table[] = {
+      {SecVersement, S::seVersement},
+      {SecRemuneration, S::seRemuneration},
+      {SecPrime, S::sePrime},
+      {SecActivite, S::seActivite},
+      {SecAutreRevenu, S::seAutreRevenu},
+      {SecRevenuNet, S::seRevenuNet},
+      {SecDeclarationAT, S::seDeclarationAT},
+      {SecAutreSuspension, S::seAutreSuspContrat},
+      {SecBaseAssujettie, S::seBaseAssujettie},
+      {SecCompltBaseAssujettie, S::seCompltBaseAssujettie},
+      {SecCotisationIndiv, S::seCotisationIndiv},
+      {SecEntree, S::seEntree},
+      {SecSortie, S::seSortie},
+      {SecChangIndiv, S::seChangIndividu},
+      {SecChangContrat, S::seChangContrat},
+  };
+  for (const auto& [demande, section] : table)
+    if (demande) s.Include(section);
+  return s;
+}
+
+int32_t TMoteurEditionDsn::Restreindre32(int64_t Valeur) {
+  if (Valeur < std::numeric_limits<int32_t>::min() || Valeur > std::numeric_limits<int32_t>::max())
+    throw rtl::ERangeError(u"Erreur de vérification d'étendue");
+  return static_cast<int32_t>(Valeur);
+}
+
+void TMoteurEditionDsn::EditerListeErreursDeclaration(int64_t Id, const String& FichierDest, const String& Filtres) {
+  ExecuterEdition([=] {
+    (void)Restreindre32(Id);
+    (void)FichierDest;
+    (void)Filtres;
+    EditionIndisponible(u"EditerListeErreursDeclaration");
+  }, u"EditerListeErreursDeclaration");
+}
+
+void TMoteurEditionDsn::EditerFichierDsn(const String& FichierSrc, const String& FichierDest, int32_t Phase) {
+  ExecuterEdition([=] {
+    (void)FichierSrc;
+    (void)FichierDest;
+    (void)Phase;
+    EditionIndisponible(u"EditerFichierDsn");
+  }, u"EditerFichierDsn");
+}
+
+void TMoteurEditionDsn::EditerSynthese(int64_t DsnId, const String& NomFichier, const TSectionsEdition& Sections) {
+  ExecuterEdition([=] {
+    (void)Restreindre32(DsnId);
+    (void)NomFichier;
+    (void)Sections;
+    EditionIndisponible(u"EditerSynthese");
+  }, u"EditerSynthese");
+}
+
+void TMoteurEditionDsn::EditerTotalCotisations(int64_t, const String&, const String&, const String&, const String&,
+                                               const String&) {
+  ExecuterEdition([] { EditionIndisponible(u"EditerTotalCotisations"); }, u"EditerTotalCotisations");
+}
+
+void TMoteurEditionDsn::EditerDetailCotisations(int64_t, const String&, const String&, const String&, const String&,
+                                                const String&) {
+  ExecuterEdition([] { EditionIndisponible(u"EditerDetailCotisations"); }, u"EditerDetailCotisations");
+}
+
+void TMoteurEditionDsn::EditerCotisationsParSalarie(int64_t, const String&, const String&, const String&,
+                                                    const String&, bool, const String&) {
+  ExecuterEdition([] { EditionIndisponible(u"EditerCotisationsParSalarie"); }, u"EditerCotisationsParSalarie");
+}
+
+void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int64_t SalarieId, int32_t,
+                                                   const String&) {
+  ExecuterEdition([=] {
+    (void)Restreindre32(SalarieId);
+    (void)Restreindre32(EtablissementId);
+    EditionIndisponible(u"EditerRemunerationAnnuelle");
+  }, u"EditerRemunerationAnnuelle");
+}
+
+void TMoteurEditionDsn::EditerPaiementsDeclaration(int64_t, const String&) {
+  ExecuterEdition([] { EditionIndisponible(u"EditerPaiementsDeclaration"); }, u"EditerPaiementsDeclaration");
+}
+
+void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t, const String&, const String&, const String&, bool,
+                                                   const String&) {
+  ExecuterEdition([] { EditionIndisponible(u"EditerPrelevementALaSource"); }, u"EditerPrelevementALaSource");
+}
+
+void TMoteurEditionDsn::EditerHonoraires(int64_t, const String&) {
+  ExecuterEdition([] { EditionIndisponible(u"EditerHonoraires"); }, u"EditerHonoraires");
+}
+
+void TMoteurEditionDsn::EditerXmlActivitePartielle(const char16_t* FichierXml, const char16_t* FichierDest) {
+  ExecuterEdition([=] {
+    String xml = rtl::S(FichierXml);
+    String dest = rtl::S(FichierDest);
+    (void)xml;
+    (void)dest;
+    EditionIndisponible(u"EditerXmlActivitePartielle");
+  }, u"EditerXmlActivitePartielle");
+}
