@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/U_ZYMFormater.h"
+#include "base/U_ZYMLog.h"
 #include "layout/U_EvaluateurUtils.h"
 #include "platform/rtl/Format.h"
 
@@ -97,32 +98,17 @@ TEvaluateur::TEvaluateur() = default;
 TEvaluateur::~TEvaluateur() = default;
 
 bool TEvaluateur::ValeurVariable(const String& Nom, String& Valeur) const {
-  for (const String& ligne : Variables) {
-    size_t p = ligne.find(u'=');
-    if (p != String::npos && rtl::AnsiSameText(rtl::StringView(ligne).substr(0, p), Nom)) {
-      Valeur = ligne.substr(p + 1);
-      return true;
-    }
-  }
-  return false;
-}
-
-void TEvaluateur::AffecterVariable(const String& Nom, const String& Valeur) {
-  for (String& ligne : Variables) {
-    size_t p = ligne.find(u'=');
-    if (p != String::npos && rtl::AnsiSameText(rtl::StringView(ligne).substr(0, p), Nom)) {
-      ligne = Nom + u"=" + Valeur;
-      return;
-    }
-  }
-  Variables.push_back(Nom + u"=" + Valeur);
+  int i = Variables.IndexOfName(Nom);
+  if (i < 0) return false;
+  Valeur = Variables.ValueFromIndex(i);
+  return true;
 }
 
 double TEvaluateur::Calculer(const String& VariableAffect) {
   FTraitementStopper = false;
   AllerA.clear();
   FRetourAllerA.clear();
-  ListeMessages.clear();
+  ListeMessages.Clear();
   FLigneEnCours.clear();
   double valeur = 0;
   if (!FAppelDepuisCondition && Formule.size() > TailleMaxFormule)
@@ -198,7 +184,7 @@ double TEvaluateur::Calculer(const String& VariableAffect) {
       instruction = rtl::Trim(rtl::StringView(instruction).substr(pa + 2));
     }
     const bool traceParent = Debug && !FAppelDepuisCondition;
-    if (traceParent) ListeMessages.push_back(kCRLF + String(u"* ") + FLigneEnCours);
+    if (traceParent) ListeMessages.Add(kCRLF + String(u"* ") + FLigneEnCours);
 
     const String& variableEvt = variable.empty() ? VariableAffect : variable;
     const bool estSi = TUtilEvaluateur::CommencePar(instruction, u"@SI");
@@ -214,13 +200,13 @@ double TEvaluateur::Calculer(const String& VariableAffect) {
 
     if (traceParent) {
       if (!estSi)
-        ListeMessages.push_back(u"Résultat : " + variable + u" := " + rtl::FloatToStr(valeur));
+        ListeMessages.Add(u"Résultat : " + variable + u" := " + rtl::FloatToStr(valeur));
       else if (!AllerA.empty())
-        ListeMessages.push_back(u"Résultat : Déplacement vers l'étiquette \"" + AllerA + u"\"");
+        ListeMessages.Add(u"Résultat : Déplacement vers l'étiquette \"" + AllerA + u"\"");
       else if (valeur != 0)
-        ListeMessages.push_back(u"Résultat : La condition est vérifiée");
+        ListeMessages.Add(u"Résultat : La condition est vérifiée");
       else
-        ListeMessages.push_back(u"Résultat : La condition n'est pas vérifiée");
+        ListeMessages.Add(u"Résultat : La condition n'est pas vérifiée");
     }
 
     if (!AllerA.empty()) {
@@ -237,7 +223,7 @@ double TEvaluateur::Calculer(const String& VariableAffect) {
         size_t f = texte.find(motif, debut);
         if (f != String::npos) {
           debut = f + motif.size();
-          if (traceParent) ListeMessages.push_back(rtl::Format(u"Reprise sur l'étiquette \"%s\"", {rtl::Trim(motif)}));
+          if (traceParent) ListeMessages.Add(rtl::Format(u"Reprise sur l'étiquette \"%s\"", {rtl::Trim(motif)}));
           AllerA.clear();
           trouve = true;
           break;
@@ -252,7 +238,7 @@ double TEvaluateur::Calculer(const String& VariableAffect) {
       }
     } else if (!variable.empty()) {
       if (SurAffectationVariable) SurAffectationVariable(variable, valeur);
-      AffecterVariable(variable, TexteFixe(valeur, 15));
+      Variables.SetValue(variable, TexteFixe(valeur, 15));
     }
   }
   return valeur;
@@ -419,8 +405,8 @@ String TEvaluateur::EvaluerOperations(const String& Chaine, const String& Variab
     if (EstOperateur(Chaine[j])) {
       if (Chaine.size() - pos == 1) {
         String reste = Chaine.substr(pos);
-        // TODO(base-core): ZYMLog::Signaler
-        // "TEvaluateur.RetirerEltStx : Erreur de syntaxe \"%s\" = %s (\"%s\")"
+        ZYMLog::Signaler(u"TEvaluateur.RetirerEltStx : " + rtl::Format(u"Erreur de syntaxe \"%s\" = %s (\"%s\")",
+                                                                      {reste, FFormuleTraduite, FLigneEnCours}));
         throw EInvalidArgument(FLigneEnCours + u" \r\n" + rtl::Format(u"Erreur de syntaxe \"%s\" !", {reste}));
       }
       ++j;
@@ -464,7 +450,7 @@ double TEvaluateur::ValeurOperande(const String& Operande, const String& Element
   String texte;
   if (ValeurVariable(Operande, texte) && !texte.empty()) {
     if (!LireNombre(texte, v)) Erreur<rtl::EConvertError>(u"Evaluation de \"" + Element + u"\" impossible");
-    if (Debug) ListeMessages.push_back(Operande + u" = " + rtl::FloatToStr(v));
+    if (Debug) ListeMessages.Add(Operande + u" = " + rtl::FloatToStr(v));
     return v;
   }
   if (!SurErreurConversion && !SurErreurConversionEval && !SurErreurConversionEvalAffectation)
@@ -481,7 +467,7 @@ double TEvaluateur::ValeurOperande(const String& Operande, const String& Element
     e.SetMessage(e.Message() + kCRLF + FLigneEnCours + kCRLF + u"Evaluation de \"" + operande + u"\" impossible");
     throw;
   }
-  if (Debug) ListeMessages.push_back(operande + u" = " + rtl::FloatToStr(v));
+  if (Debug) ListeMessages.Add(operande + u" = " + rtl::FloatToStr(v));
   return v;
 }
 
@@ -591,14 +577,7 @@ double TEvaluateur::EvaluerCondition(const String& Instruction, const String& Va
   enfant.FAppelDepuisCondition = true;
   enfant.Formule = s;
   double valeur = enfant.Calculer(Variable);
-  if (Debug) {
-    String trace;
-    for (size_t k = 0; k < enfant.ListeMessages.size(); ++k) {
-      if (k > 0) trace += kCRLF;
-      trace += enfant.ListeMessages[k];
-    }
-    ListeMessages.push_back(trace);
-  }
+  if (Debug) ListeMessages.Add(enfant.ListeMessages.Text());
   AllerA = enfant.FRetourAllerA;
   return valeur;
 }

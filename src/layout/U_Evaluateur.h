@@ -5,10 +5,9 @@
 #pragma once
 
 #include <functional>
-#include <vector>
-
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/StringList.h"
 
 // Math errors of the run time; a caller tells a division by zero apart
 // (the formula field prints "#DPZ" for it).
@@ -46,8 +45,8 @@ class TEvaluateur {
   TSurAffectationVariableEvnt SurAffectationVariable;
 
   // Lines NAME=value.
-  std::vector<String> Variables;
-  std::vector<String> ListeMessages;
+  TStringList Variables;
+  TStringList ListeMessages;
   bool Debug = false;
 
   bool TraitementStopper() const { return FTraitementStopper; }
@@ -56,7 +55,6 @@ class TEvaluateur {
 
   // The value text of a variable (case-insensitive name); false when absent.
   bool ValeurVariable(const String& Nom, String& Valeur) const;
-  void AffecterVariable(const String& Nom, const String& Valeur);
 
   // The statement being evaluated and the last translated expression.
   const String& LigneEnCours() const { return FLigneEnCours; }

@@ -126,7 +126,7 @@ TEST(EvaluateurTest, ArretEtVariables) {
   e.Formule = F("X := 2; Y := X*3; Y");
   EXPECT_EQ(e.Calculer(), 6);
   EXPECT_FALSE(e.TraitementStopper());
-  ASSERT_EQ(e.Variables.size(), 3u);  // A stays from the previous run
+  ASSERT_EQ(e.Variables.Count(), 3);  // A stays from the previous run
   EXPECT_EQ(e.Variables[1], F("X=2.000000000000000"));
   EXPECT_EQ(e.Variables[2], F("Y=6.000000000000000"));
 
@@ -138,7 +138,7 @@ TEST(EvaluateurTest, ArretEtVariables) {
 
 TEST(EvaluateurTest, VariablesGardeesApresEchec) {
   TEvaluateur e;
-  e.Variables.push_back(F("taux=0.5"));
+  e.Variables.Add(F("taux=0.5"));
   e.Formule = F("X := TAUX*4; Y := X/0; Z := 1");
   EXPECT_THROW(e.Calculer(), EZeroDivide);
   String v;
@@ -305,13 +305,13 @@ TEST(EvaluateurTest, AffectationEtTrace) {
   String x;
   ASSERT_TRUE(e.ValeurVariable(u"X", x));
   EXPECT_EQ(x, F("3.000000000000000"));
-  ASSERT_GE(e.ListeMessages.size(), 6u);
+  ASSERT_GE(e.ListeMessages.Count(), 6);
   EXPECT_EQ(e.ListeMessages[0], u"\r\n* X := 2");
   EXPECT_EQ(e.ListeMessages[1], u"Résultat : X := 2");  // before the handler changes it
   EXPECT_EQ(e.ListeMessages[2], u"\r\n* @SI X>2 @ALORS 1 @SINON 0 @FSI");
   EXPECT_NE(e.ListeMessages[3].find(u"X = 3"), String::npos);  // the child's trace in one entry
   EXPECT_EQ(e.ListeMessages[4], u"Résultat : La condition est vérifiée");
-  EXPECT_EQ(e.ListeMessages.back(), u"Résultat :  := 30");
+  EXPECT_EQ(e.ListeMessages[e.ListeMessages.Count() - 1], u"Résultat :  := 30");
 
   e.Formule = u"@VAS @@FIN;\r\n@@FIN\r\n1";
   e.Calculer();
