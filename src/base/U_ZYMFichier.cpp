@@ -184,27 +184,25 @@ String Extension(rtl::StringView nom) {
 }  // namespace
 
 void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, int32_t Attributs,
-                          std::vector<String>& Liste) {
+                          rtl::TStrings& Liste) {
   String dossier = SansSeparateurFinal(Repertoire);
-  for (auto& e : winapi::ChercherEntrees(dossier, Fichiers, Attributs)) Liste.push_back(dossier + u"/" + e.Nom);
+  for (auto& e : winapi::ChercherEntrees(dossier, Fichiers, Attributs)) Liste.Add(dossier + u"/" + e.Nom);
 }
 
-void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, std::vector<String>& Liste) {
+void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, rtl::TStrings& Liste) {
   Chercher(Repertoire, Fichiers, winapi::faReadOnly | winapi::faHidden | winapi::faSysFile | winapi::faArchive,
            Liste);
 }
 
-void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, std::vector<String>& Liste,
+void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, rtl::TStrings& Liste,
                           const std::vector<String>& ExtNonAutorisees) {
   Chercher(Repertoire, Fichiers, Liste);
   std::vector<String> refusees;
   for (const String& e : ExtNonAutorisees) refusees.push_back(rtl::AnsiUpperCase(e));
-  Liste.erase(std::remove_if(Liste.begin(), Liste.end(),
-                             [&](const String& f) {
-                               String ext = rtl::AnsiUpperCase(Extension(f));
-                               return std::find(refusees.begin(), refusees.end(), ext) != refusees.end();
-                             }),
-              Liste.end());
+  for (int i = Liste.Count() - 1; i >= 0; --i) {
+    String ext = rtl::AnsiUpperCase(Extension(Liste[i]));
+    if (std::find(refusees.begin(), refusees.end(), ext) != refusees.end()) Liste.Delete(i);
+  }
 }
 
 void ZYMFichier::SupprimerFichiers(rtl::StringView Repertoire, rtl::StringView Fichier, bool SuppRepEnCoursSiVide) {

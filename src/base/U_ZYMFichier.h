@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "platform/rtl/StringList.h"
 
 class ZYMFichier {
  public:
@@ -27,11 +28,11 @@ class ZYMFichier {
 
   // Appends the full name (folder, separator, name) of every matching entry.
   static void Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, int32_t Attributs,
-                       std::vector<String>& Liste);
-  static void Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, std::vector<String>& Liste);
+                       rtl::TStrings& Liste);
+  static void Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, rtl::TStrings& Liste);
   // Then drops every entry of Liste (earlier ones too) whose extension, dot
   // included, is one of ExtNonAutorisees, without regard to case.
-  static void Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, std::vector<String>& Liste,
+  static void Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, rtl::TStrings& Liste,
                        const std::vector<String>& ExtNonAutorisees);
 
   static void SupprimerFichiers(rtl::StringView Repertoire, rtl::StringView Fichier, bool SuppRepEnCoursSiVide);

@@ -122,21 +122,25 @@ TEST_F(ZYMFichierTest, ChercherSelonMasqueEtAttributs) {
   Ecrire(".cache.pdf", "");
   Ecrire("c.txt", "");
   std::filesystem::create_directory(Natif("d.pdf"));
-  auto trie = [](std::vector<String> v) {
+  auto trie = [](const rtl::TStringList& l) {
+    std::vector<String> v;
+    for (int i = 0; i < l.Count(); ++i) v.push_back(l[i]);
     std::sort(v.begin(), v.end());
     return v;
   };
   const String d = Chemin();
-  std::vector<String> l;
+  rtl::TStringList l;
   ZYMFichier::Chercher(d + u"/", u"*.pdf", l);  // trailing separator dropped, hidden included, folders not
   EXPECT_EQ(trie(l), (std::vector<String>{d + u"/.cache.pdf", d + u"/a.PDF", d + u"/b.pdf"}));
 
-  l.clear();
+  l.Clear();
   ZYMFichier::Chercher(d, u"*.pdf", winapi::faDirectory, l);  // hidden left out without its bit
   EXPECT_EQ(trie(l), (std::vector<String>{d + u"/a.PDF", d + u"/b.pdf", d + u"/d.pdf"}));
 
   // Entries already in the list are filtered too; the extension compares without case.
-  l = {u"/ailleurs/x.TXT", u"/ailleurs/y.doc"};
+  l.Clear();
+  l.Add(u"/ailleurs/x.TXT");
+  l.Add(u"/ailleurs/y.doc");
   ZYMFichier::Chercher(d, u"*.*", l, {u".txt", u".Pdf"});
   EXPECT_EQ(trie(l), (std::vector<String>{u"/ailleurs/y.doc"}));
 }
