@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "base/U_ZYMLog.h"
+#include "base/U_Test.h"
 #include "platform/rtl/Format.h"
 #include "platform/winapi/Fichiers.h"
 
@@ -49,18 +49,8 @@ String ExtractFilePath(const String& p) {
   return cut == String::npos ? String() : p.substr(0, cut + 1);
 }
 
-// The one place the warnings leave: the headless dialog is a log line.
-void Avertir(const String& message) {
-  if (ZYMZip::Avertissement) {
-    ZYMZip::Avertissement(message);
-    return;
-  }
-  try {
-    ZYMLog::Signaler(message);
-  } catch (const std::exception&) {
-    // A failure to log never replaces the warning's false result.
-  }
-}
+// Every warning of the unit: a warning dialog with an OK button.
+void Avertir(const String& message) { AfficherMessageDlg(message, vcl::mtWarning, {vcl::mbOK}); }
 
 // The files a line of the list stands for: the file itself, or the normal
 // files of its folder whose names match its mask.
@@ -87,8 +77,6 @@ std::vector<String> FichiersDeLaLigne(const String& ligne) {
 }
 
 }  // namespace
-
-ZYMZip::TAvertissement ZYMZip::Avertissement = nullptr;
 
 String ZYMZip::GetZipExtension() { return u".zip"; }
 

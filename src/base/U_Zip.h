@@ -35,9 +35,4 @@ class ZYMZip {
   static void CompresserFichierGZIP(const String& NomFichierSource, const String& NomFichierDest);
   static bool VerifierPresenceGZ(const String& FichierCDS);
   static bool VerifierCorrespondanceDansMasques(const String& CheminFichier, const std::vector<String>& ListeMasques);
-
-  // Where the warnings go: one warning dialog with an OK button each.
-  // Replaceable so that a host (or a test) sees them.
-  using TAvertissement = void (*)(const String& Message);
-  static TAvertissement Avertissement;
 };

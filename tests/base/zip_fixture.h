@@ -12,19 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "base/U_Test.h"
 #include "base/U_Zip.h"
 
 class ZipFixture : public ::testing::Test {
  protected:
+  // Records every warning dialog with its kind and buttons.
+  struct Enregistreur : TPresentateurMessage {
+    int Montrer(const String& m, vcl::TMsgDlgType t, vcl::TMsgDlgButtons b, int) override {
+      EXPECT_EQ(t, vcl::mtWarning);
+      EXPECT_EQ(b, vcl::TMsgDlgButtons({vcl::mbOK}));
+      Warnings().push_back(m);
+      return vcl::mrOk;
+    }
+    void Flasher(const String&, vcl::TMsgDlgType, vcl::TMsgDlgButtons, int) override {}
+  };
   void SetUp() override {
     char tmpl[] = "/tmp/zymzipXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     Warnings().clear();
-    ZYMZip::Avertissement = [](const String& m) { Warnings().push_back(m); };
+    U_Test_Initialiser();
+    DefinirPresentateurMessage(std::make_shared<Enregistreur>());
   }
   void TearDown() override {
-    ZYMZip::Avertissement = nullptr;
+    U_Test_Finaliser();
     std::filesystem::remove_all(dir_);
   }
   static std::vector<String>& Warnings() {
