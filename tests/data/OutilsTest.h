@@ -6,6 +6,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cctype>
+#include <memory>
+#include <vector>
+
 #include <filesystem>
 #include <string>
 
@@ -70,3 +74,75 @@ inline std::string DonneesPartagees(const std::string& sousDossier) {
       GTEST_SKIP() << quoi << " absent";                             \
     }                                                                \
   } while (0)
+
+#include "platform/mysql/MySQLDAC.h"
+
+namespace outils {
+
+// The test server's address, from tests/services.sh.
+struct ServeurMySQL {
+  std::string hote, utilisateur, motDePasse;
+  int port = 0;
+  bool present = false;
+};
+
+inline ServeurMySQL LireServeurMySQL() {
+  ServeurMySQL s;
+  const char* h = std::getenv("ZYM_MYSQL_HOST");
+  const char* p = std::getenv("ZYM_MYSQL_PORT");
+  const char* u = std::getenv("ZYM_MYSQL_USER");
+  const char* w = std::getenv("ZYM_MYSQL_PASSWORD");
+  if (!h || !p || !u || !w) return s;
+  s = {h, u, w, std::atoi(p), true};
+  return s;
+}
+
+// A fresh database named after the running test, on the test server.
+class BaseMySQLTest {
+ public:
+  explicit BaseMySQLTest(const ServeurMySQL& s) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string nom = std::string("zt_") + info->test_suite_name() + "_" + info->name();
+    for (auto& c : nom)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    nom_ = nom.substr(0, 60);
+    for (auto& c : nom_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    admin_.Host = rtl::FromUtf8(s.hote);
+    admin_.Port = s.port;
+    admin_.UserName = rtl::FromUtf8(s.utilisateur);
+    admin_.UserPassword = rtl::FromUtf8(s.motDePasse);
+    admin_.Open();
+    admin_.Execute(rtl::FromUtf8("DROP DATABASE IF EXISTS `" + nom_ + "`"));
+    admin_.Execute(rtl::FromUtf8("CREATE DATABASE `" + nom_ + "` CHARACTER SET latin1"));
+  }
+  ~BaseMySQLTest() {
+    try {
+      admin_.Execute(rtl::FromUtf8("DROP DATABASE IF EXISTS `" + nom_ + "`"));
+    } catch (...) {
+    }
+  }
+  const std::string& Nom() const { return nom_; }
+  // A connection on the test database.
+  void Configurer(mysqlc::TMySQLDatabase& db) const {
+    db.Host = admin_.Host;
+    db.Port = admin_.Port;
+    db.UserName = admin_.UserName;
+    db.UserPassword = admin_.UserPassword;
+    db.DatabaseName = rtl::FromUtf8(nom_);
+  }
+  void Script(const std::vector<std::string>& ordres) {
+    mysqlc::TMySQLDatabase db;
+    Configurer(db);
+    db.Open();
+    for (const auto& o : ordres) db.Execute(rtl::FromUtf8(o));
+  }
+
+ private:
+  std::string nom_;
+  mysqlc::TMySQLDatabase admin_;
+};
+
+}  // namespace outils
+
+#define ZYM_EXIGER_MYSQL(serveur) \
+  ZYM_EXIGER((serveur).present, "Serveur MariaDB de test (ZYM_MYSQL_HOST...)")

@@ -24,21 +24,10 @@ using rtl::StringView;
 enum class TConnectMode { cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite,
                           cmShareExclusive, cmShareDenyNone };
 
-// A raw column value of a result.
-using ValeurBrute = std::variant<std::monostate, int64_t, double, String, std::string>;
-
-enum class GenreColonne { Entier, GrandEntier, Reel, Monnaie, Texte, Memo, Booleen, DateHeure, Binaire };
-
-struct ColonneResultat {
-  String Nom;
-  GenreColonne Genre = GenreColonne::Texte;
-  int Taille = 0;  // texts: the declared size in characters
-};
-
-struct Resultat {
-  std::vector<ColonneResultat> Colonnes;
-  std::vector<std::vector<ValeurBrute>> Lignes;
-};
+using db::ColonneResultat;
+using db::GenreColonne;
+using db::Resultat;
+using db::ValeurBrute;
 
 // The connection string with the value of every property whose name holds
 // "Password" masked, for trace lines.

@@ -2,9 +2,32 @@
 // that holds "some connection" may ask of it.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "platform/rtl/String.h"
 
 namespace db {
+
+// Rows as a connection reads them, before a dataset takes them: a column's
+// kind, its name as the engine gives it and, for texts, a size that holds
+// every value read.
+using ValeurBrute = std::variant<std::monostate, int64_t, double, rtl::String, std::string>;
+
+enum class GenreColonne { Entier, GrandEntier, Reel, Monnaie, Texte, Memo, Booleen, DateHeure, Binaire };
+
+struct ColonneResultat {
+  rtl::String Nom;
+  GenreColonne Genre = GenreColonne::Texte;
+  int Taille = 0;
+};
+
+struct Resultat {
+  std::vector<ColonneResultat> Colonnes;
+  std::vector<std::vector<ValeurBrute>> Lignes;
+};
 
 class TCustomConnection {
  public:
