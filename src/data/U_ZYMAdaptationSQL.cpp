@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "platform/mysql/MySQLDAC.h"
 #include "platform/rtl/Exception.h"
+
+using rtl::StringView;
 
 namespace {
 
@@ -404,19 +407,7 @@ void Jet2MySQL::GererCaractereEchappement(String& Requete) {
       continue;
     }
     out += q;
-    for (size_t k = i + 1; k < end; ++k) {
-      char16_t c = Requete[k];
-      switch (c) {
-        case u'\'': out += u"\\'"; break;
-        case u'"': out += u"\\\""; break;
-        case u'\\': out += u"\\\\"; break;
-        case u'\t': out += u"\\t"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\0': out += u"\\0"; break;
-        default: out += c;
-      }
-    }
+    out += mysqlc::EscapeString(StringView(Requete).substr(i + 1, end - i - 1));
     out += q;
     i = end + 1;
   }

@@ -1,0 +1,82 @@
+// The ADO connection to a Jet database. A Jet file here is either an SQLite
+// file (the embedded stand-in, read-write) or a real .mdb file, read-only:
+// its tables are copied into a private in-memory SQLite database, copied
+// again when the file changes. Every text sent is Jet SQL, rewritten for
+// SQLite as the Jet provider would parse it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/db/CustomConnection.h"
+#include "platform/rtl/String.h"
+
+namespace ado {
+
+using rtl::StringView;
+
+enum class TConnectMode { cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite,
+                          cmShareExclusive, cmShareDenyNone };
+
+using db::ColonneResultat;
+using db::GenreColonne;
+using db::Resultat;
+using db::ValeurBrute;
+
+// The connection string with the value of every property whose name holds
+// "Password" masked, for trace lines.
+String MasquerMotsDePasse(StringView connectionString);
+
+class TADOConnection : public db::TCustomConnection {
+ public:
+  TADOConnection();
+  ~TADOConnection() override;
+
+  String ConnectionString;
+  bool LoginPrompt = true;
+  TConnectMode Mode = TConnectMode::cmUnknown;
+
+  String ClassName() const override { return u"TADOConnection"; }
+  void Open() override;
+  void Close() override;
+  bool Connected() const override { return db_ != nullptr; }
+
+  // A real Jet file: every order that would change it is refused.
+  bool LectureSeule() const { return lectureSeule_; }
+  const std::string& Fichier() const { return fichier_; }
+
+  // Runs a Jet select; the rows are read at once.
+  Resultat Ouvrir(StringView jet);
+  // Runs a Jet order without rows; gives the number of rows it changed.
+  int Executer(StringView jet);
+  std::vector<String> GetTableNames();
+
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  // The SQLite text a Jet order becomes (also used by tests and traces).
+  static String Traduire(StringView jet);
+
+ private:
+  void VerifierFraicheur();
+  void ChargerMdb();
+  void VerifierEcriture(StringView jet) const;
+  sqlite3_stmt* Preparer(const std::string& sql);
+
+  sqlite3* db_ = nullptr;
+  bool lectureSeule_ = false;
+  std::string fichier_;
+  struct timespec mtime_ {};
+  off_t taille_ = 0;
+  mutable std::recursive_mutex verrou_;
+};
+
+}  // namespace ado
