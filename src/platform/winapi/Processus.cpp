@@ -1,0 +1,181 @@
+#include "platform/winapi/Processus.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "platform/winapi/Fichiers.h"
+
+extern char** environ;
+
+namespace winapi {
+
+std::vector<String> DecouperLigneCommande(rtl::StringView ligne) {
+  std::vector<String> args;
+  size_t i = 0;
+  const size_t n = ligne.size();
+  for (;;) {
+    while (i < n && (ligne[i] == u' ' || ligne[i] == u'\t' || ligne[i] == u'\n' || ligne[i] == u'\r')) ++i;
+    if (i >= n) break;
+    String arg;
+    bool guillemets = false;
+    while (i < n) {
+      char16_t c = ligne[i];
+      if (!guillemets && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')) break;
+      if (c == u'\\') {
+        size_t nb = 0;
+        while (i < n && ligne[i] == u'\\') {
+          ++nb;
+          ++i;
+        }
+        if (i < n && ligne[i] == u'"') {
+          arg.append(nb / 2, u'\\');
+          if (nb % 2) {
+            arg += u'"';
+            ++i;
+          }
+        } else {
+          arg.append(nb, u'\\');
+        }
+        continue;
+      }
+      if (c == u'"') {
+        if (guillemets && i + 1 < n && ligne[i + 1] == u'"') {
+          arg += u'"';
+          i += 2;
+          continue;
+        }
+        guillemets = !guillemets;
+        ++i;
+        continue;
+      }
+      arg += c;
+      ++i;
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+THandle LancerProcessus(const std::vector<String>& Arguments, rtl::StringView Repertoire, int& err) {
+  err = 0;
+  if (Arguments.empty() || Arguments[0].empty()) {
+    err = ENOENT;
+    return 0;
+  }
+  std::vector<std::string> natifs;
+  natifs.push_back(CheminNatif(Arguments[0]));
+  for (size_t i = 1; i < Arguments.size(); ++i) natifs.push_back(rtl::ToUtf8(Arguments[i]));
+  std::vector<char*> argv;
+  for (auto& a : natifs) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string dossier = CheminNatif(Repertoire);
+  if (!dossier.empty()) posix_spawn_file_actions_addchdir_np(&actions, dossier.c_str());
+  pid_t pid = 0;
+  int rc = natifs[0].find('/') == std::string::npos
+               ? posix_spawnp(&pid, natifs[0].c_str(), &actions, nullptr, argv.data(), environ)
+               : posix_spawn(&pid, natifs[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    err = rc;
+    return 0;
+  }
+  return pid;
+}
+
+int64_t AttendreProcessus(THandle h) {
+  if (h <= 0) return -1;
+  int statut;
+  pid_t r;
+  do r = waitpid(static_cast<pid_t>(h), &statut, 0);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return -1;
+  if (WIFEXITED(statut)) return WEXITSTATUS(statut);
+  if (WIFSIGNALED(statut)) return 128 + WTERMSIG(statut);
+  return -1;
+}
+
+void LibererProcessus(THandle h) {
+  if (h <= 0) return;
+  // Someone must reap it, or it stays a zombie for the host's lifetime.
+  std::thread([h] { AttendreProcessus(h); }).detach();
+}
+
+THandle OuvrirParLeShell(rtl::StringView Programme, rtl::StringView Parametres, rtl::StringView Repertoire,
+                         int& err) {
+  std::string natif = CheminNatif(Programme);
+  std::vector<String> args;
+  bool adresse = rtl::Pos(u"://", Programme) > 0 || rtl::StartsText(u"mailto:", Programme);
+  if (!adresse && natif.find('/') == std::string::npos && access(natif.c_str(), F_OK) != 0) {
+    args.push_back(String(Programme));  // a bare program name, searched in PATH
+  } else if (!adresse && FichierExiste(Programme) && access(natif.c_str(), X_OK) == 0) {
+    args.push_back(String(Programme));
+  } else {
+    args = {u"xdg-open", String(Programme)};
+    return LancerProcessus(args, Repertoire, err);
+  }
+  for (String& a : DecouperLigneCommande(Parametres)) args.push_back(std::move(a));
+  return LancerProcessus(args, Repertoire, err);
+}
+
+namespace {
+
+std::string NomDeBase(const std::string& p) {
+  size_t s = p.rfind('/');
+  return s == std::string::npos ? p : p.substr(s + 1);
+}
+
+}  // namespace
+
+std::vector<String> ListeProcessus() {
+  std::vector<String> res;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir("/proc"), closedir);
+  if (!d) return res;
+  while (dirent* e = readdir(d.get())) {
+    std::string pid = e->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string base = "/proc/" + pid;
+    char buf[PATH_MAX];
+    ssize_t n = readlink((base + "/exe").c_str(), buf, sizeof buf - 1);
+    std::string nom;
+    if (n > 0) {
+      nom = NomDeBase(std::string(buf, static_cast<size_t>(n)));
+      const std::string supprime = " (deleted)";
+      if (nom.size() > supprime.size() && nom.compare(nom.size() - supprime.size(), supprime.size(), supprime) == 0)
+        nom.resize(nom.size() - supprime.size());
+    } else {
+      // Another user's process: its first argument tells the program, or its short name.
+      std::ifstream cmd(base + "/cmdline", std::ios::binary);
+      std::string argv0;
+      std::getline(cmd, argv0, '\0');
+      nom = NomDeBase(argv0);
+      if (nom.empty()) {
+        std::ifstream comm(base + "/comm");
+        std::getline(comm, nom);
+      }
+    }
+    if (!nom.empty()) res.push_back(rtl::FromUtf8(nom));
+  }
+  return res;
+}
+
+bool DebogueurAttache() {
+  std::ifstream f("/proc/self/status");
+  std::string ligne;
+  while (std::getline(f, ligne))
+    if (ligne.compare(0, 10, "TracerPid:") == 0) return std::stol(ligne.substr(10)) != 0;
+  return false;
+}
+
+}  // namespace winapi
