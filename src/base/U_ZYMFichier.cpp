@@ -218,7 +218,7 @@ bool ZYMFichier::SupprimerSelonExtension(rtl::StringView Repertoire, rtl::String
 }
 
 bool ZYMFichier::SupprimerSelonExtension(rtl::StringView Repertoire, int32_t Attributs, rtl::StringView Extension) {
-  if (Extension.empty()) throw rtl::ERangeError(u"Erreur de vérification des limites");
+  if (Extension.empty()) throw rtl::ERangeError(u"Erreur de vérification d'étendue");
   rtl::StringView ext = Extension[0] == u'.' ? Extension.substr(1) : Extension;
   String dossier = SansSeparateurFinal(Repertoire);
   bool ok = true;

@@ -1,5 +1,6 @@
 #include "base/U_ZYMRegistre.h"
 
+#include "base/U_ZYMLog.h"
 #include "platform/rtl/Format.h"
 
 String ZYMRegistre::Lire(registry::HKEY CleGlobale, rtl::StringView CleLocale, rtl::StringView Entree) {
@@ -127,6 +128,7 @@ void TRegistre::Charger() {
       default:
         // Binary and other values are no settings of ours: skipping them
         // keeps one stray value from stopping the whole load.
+        ZYMLog::Ecrire(u"TRegistre.Charger", u"Valeur ignorée (type non géré) : " + nom);
         break;
     }
   }
