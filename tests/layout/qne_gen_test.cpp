@@ -1,0 +1,167 @@
+// The layout builder, run as users run it, and its output read back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/U_Zip.h"
+#include "layout/U_FormatQNE.h"
+
+namespace {
+
+std::string Qnegen() { return std::string(ZYM_BINARY_DIR) + "/qnegen"; }
+
+class QneGen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(Qnegen())) << "build qnegen first";
+    char tmpl[] = "/tmp/qnegenXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs qnegen; its exit code, with what it wrote on stderr in erreur_.
+  int Lancer(const std::string& args) {
+    std::string cmd = "'" + Qnegen() + "' " + args + " 2>'" + dir_ + "/err' >'" + dir_ + "/out'";
+    int rc = std::system(cmd.c_str());
+    std::ifstream e(dir_ + "/err");
+    erreur_.assign(std::istreambuf_iterator<char>(e), {});
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string Decrire(const std::string& texte) {
+    std::string p = dir_ + "/d.txt";
+    std::ofstream(p) << texte;
+    return p;
+  }
+  struct Modele {
+    int version;
+    TEnregHeader entete;
+    std::vector<TEnregQNE> enregs;
+  };
+  static Modele Relire(const std::string& fichier) {
+    std::string c = LireFichierEntier(rtl::FromUtf8(fichier));
+    Modele m;
+    m.version = VersionFichierQNE(c);
+    TLecteurQNE l(c);
+    l.Lire(5);
+    LireEnteteQNE(m.version, l, m.entete);
+    while (!l.Fin()) m.enregs.push_back(LireEnregQNE(m.version, l));
+    return m;
+  }
+
+  std::string dir_, erreur_;
+};
+
+}  // namespace
+
+TEST_F(QneGen, ExampleBuildsAndReadsBackInSavingOrder) {
+  std::string exemple = std::string(ZYM_SOURCE_DIR) + "/layouts/exemple.txt";
+  std::string sortie = dir_ + "/exemple.qne";
+  ASSERT_EQ(Lancer("'" + exemple + "' '" + sortie + "'"), 0) << erreur_;
+  Modele m = Relire(sortie);
+  EXPECT_EQ(m.version, 13);
+  EXPECT_EQ(m.entete.NomEtat, u"Exemple");
+  EXPECT_EQ(m.entete.TypeAcces, taNormal);
+  EXPECT_EQ(m.entete.Table, u"EXEMPLE");
+
+  std::vector<String> bandes;
+  int32_t bas = 0;
+  for (const auto& e : m.enregs) {
+    if (e.Type != teBande && e.Type != teRupture) continue;
+    bandes.push_back(e.Nom);
+    EXPECT_EQ(e.Top, bas) << "bands stack";
+    bas = e.Bottom;
+  }
+  EXPECT_EQ(bandes, (std::vector<String>{u"HAUTDEPAGE", u"DEBUT_ETAB", u"DETAIL", u"FIN_ETAB", u"BASDEPAGE"}));
+  ASSERT_FALSE(m.enregs.empty());
+  const TEnregQNE& dernier = m.enregs.back();
+  EXPECT_EQ(dernier.Type, teCalcul) << "formula fields are written after every other item";
+  EXPECT_EQ(dernier.Code, u"TOTAL_BRUT");
+  EXPECT_EQ(dernier.TypeCalcul, 1);
+  EXPECT_EQ(dernier.Regle, u"[SAL_BRUT]");
+
+  const TEnregQNE* titre = nullptr;
+  const TEnregQNE* brut = nullptr;
+  for (const auto& e : m.enregs) {
+    if (e.Type == teLabel && !titre) titre = &e;
+    if (e.Type == teRubrique && e.Code == u"SAL_BRUT") brut = &e;
+  }
+  ASSERT_NE(titre, nullptr);
+  EXPECT_EQ(titre->Caption, u"Liste des salariés – exemple");
+  EXPECT_EQ(titre->Police.Nom, u"Arial");
+  EXPECT_EQ(titre->Police.Taille, 14);
+  EXPECT_EQ(titre->Police.Style, 1);
+  EXPECT_EQ(titre->Alignment, 2);
+  EXPECT_EQ(titre->AncreStyle, 2);
+  ASSERT_NE(brut, nullptr);
+  EXPECT_EQ(brut->Caption, u"[SAL_BRUT]");
+  EXPECT_EQ(brut->TypeChamp, 2);
+  EXPECT_EQ(brut->Top, 104 + 1) << "item placed relative to its band";
+
+  ASSERT_EQ(Lancer("--dump '" + sortie + "'"), 0) << erreur_;
+}
+
+TEST_F(QneGen, OlderVersionsAndZippedOutput) {
+  std::string d = Decrire(
+      "layout name=\"V\"\n"
+      "band B kind=detail height=40\n"
+      "  dyna x=0 y=0 w=100 h=16 code=C format=Monnetaire custom=\"x\"\n");
+  ASSERT_EQ(Lancer("--version 9 '" + d + "' '" + dir_ + "/v9.qne'"), 0) << erreur_;
+  Modele m = Relire(dir_ + "/v9.qne");
+  EXPECT_EQ(m.version, 9);
+  ASSERT_EQ(m.enregs.size(), 2u);
+  EXPECT_EQ(m.enregs[0].Nom, u"") << "bands have no name before version 13";
+  EXPECT_EQ(m.enregs[1].FormatPerso, u"") << "no custom format before version 10";
+
+  std::string z = dir_ + "/z.qne";
+  ASSERT_EQ(Lancer("--zip '" + d + "' '" + z + "'"), 0) << erreur_;
+  EXPECT_TRUE(ZYMZip::EstFichierZip(rtl::FromUtf8(z)));
+  EXPECT_EQ(ZYMZip::RetournerNomFichierDansZip(rtl::FromUtf8(z)), u"z.qne");
+  EXPECT_FALSE(std::filesystem::exists(z + ".d"));
+}
+
+TEST_F(QneGen, FaultyDescriptionsAreRefusedWithTheirLine) {
+  struct Cas { const char* texte; const char* attendu; } cas[] = {
+      {"layout\nlabel x=0 y=0 w=10 h=10\n", "ligne 2"},
+      {"layout\nband B height=20\nlabel x=0 y=10 w=10 h=20\n", "ligne 3 : l'élément sort de sa bande"},
+      {"layout\nband B height=20\nlabel x=740 y=0 w=10 h=10\n", "ligne 3 : l'élément sort de sa bande"},
+      {"layout\nband B height=20\nlabel x=0 y=0 w=3 h=10\n", "ligne 3"},
+      {"layout\nband B height=20 kind=milieu\n", "valeur \"milieu\" inconnue pour kind"},
+      {"layout\nband B height=20\nlabel x=0 y=0 w=10 h=10 couleur=#FF0000\n", "propriété inconnue \"couleur\""},
+      {"layout\nband B height=20\nlabel x=0 y=0 w=10 h=10 gras\n", "mot inconnu \"gras\""},
+      {"layout\nband B height=abc\n", "nombre attendu pour height"},
+      {"layout\nband B height=20\ndyna x=0 y=0 w=10 h=10\n", "code= attendu"},
+      {"layout\nband B height=20\nlabel text=\"ouvert\n", "guillemet non fermé"},
+      {"layout\nbreak R kind=debutrupture height=20 field=X\nband D\n", "bande de fin"},
+      {"layout\ntableau\n", "mot-clé inconnu \"tableau\""},
+      {"band B height=20\nlayout\n", "ligne 2 : layout doit être la première ligne"},
+      {"layout\nband height=20\n", "nom de bande attendu"},
+  };
+  for (const auto& c : cas) {
+    std::string sortie = dir_ + "/ko.qne";
+    EXPECT_EQ(Lancer("'" + Decrire(c.texte) + "' '" + sortie + "'"), 1) << c.texte;
+    EXPECT_NE(erreur_.find(c.attendu), std::string::npos) << c.texte << " -> " << erreur_;
+    EXPECT_FALSE(std::filesystem::exists(sortie)) << c.texte;
+  }
+  EXPECT_EQ(Lancer(""), 2);
+  EXPECT_EQ(Lancer("--version 14 a b"), 2);
+}
+
+TEST_F(QneGen, QuotedTextsKeepTheirEqualsSignsAndEscapes) {
+  std::string d = Decrire(
+      "layout name=\"a=b\"\n"
+      "band B height=40 # a comment\n"
+      "  label x=0 y=0 w=100 h=16 text=\"x = \\\"y\\\" # pas un commentaire\"\n"
+      "  label x=0 y=20 w=100 h=16 text=\"\"\n");
+  ASSERT_EQ(Lancer("'" + d + "' '" + dir_ + "/q.qne'"), 0) << erreur_;
+  Modele m = Relire(dir_ + "/q.qne");
+  EXPECT_EQ(m.entete.NomEtat, u"a=b");
+  ASSERT_EQ(m.enregs.size(), 3u);
+  EXPECT_EQ(m.enregs[1].Caption, u"x = \"y\" # pas un commentaire");
+  EXPECT_EQ(m.enregs[2].Caption, u"");
+}
