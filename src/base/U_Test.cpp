@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/U_ZYMLog.h"
+#include "base/U_ZYMType.h"
 #include "platform/rtl/Exception.h"
 
 namespace {
@@ -62,12 +63,8 @@ int ReponseConfirmation(const String& mot) {
 // The answer of the playing script, 0 when the user must answer.
 int ReponseMacro(const TLienMacro& lien, const String& AMessage, vcl::TMsgDlgButtons AButtons, uint16_t Defaut) {
   String ligne = lien.LigneCourante ? lien.LigneCourante() : String();
-  String mot = ligne, reste;
-  size_t blanc = ligne.find(u' ');
-  if (blanc != String::npos) {
-    mot = ligne.substr(0, blanc);
-    reste = ligne.substr(blanc + 1);
-  }
+  String reste = ligne;
+  String mot = ZYMChaine::ExtraireEltSyntaxical(reste, u' ');
   if (AButtons == vcl::TMsgDlgButtons{vcl::mbOK}) {
     if (lien.AjouterCompteRendu) lien.AjouterCompteRendu(AMessage);
     return vcl::mrOk;

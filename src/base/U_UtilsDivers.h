@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "base/U_ZYMFormater.h"
+#include "platform/registry/Registre.h"
+#include "platform/rtl/String.h"
 
 // The layout engine's value-field formats: the same values, in the same
 // order, as TZYMTypeChamp (layout files store the ordinal).
@@ -31,3 +33,46 @@ enum TTypeChamp : uint8_t {
 
 inline TZYMTypeChamp VersTZYMTypeChamp(TTypeChamp t) { return static_cast<TZYMTypeChamp>(t); }
 inline TTypeChamp VersTTypeChamp(TZYMTypeChamp t) { return static_cast<TTypeChamp>(t); }
+
+class InfosIDE {
+ public:
+  InfosIDE() = delete;
+  // No development environment hosts the library here.
+  static bool EstProcessIDE();
+};
+
+// The run time's default file-open mode, as its FileMode: 0 read-only,
+// 1 write-only, 2 read-write. The start-up makes it read-only.
+inline int ModeOuvertureFichier = 2;
+
+// Set by the start-up; the desktop framework applies them once it stands.
+inline int32_t CouleurPanneaux = 0;                 // "/COULEUR"; 0 means none
+inline bool ChargementThemesDemande = false;       // false under "/THEME-"
+inline bool ChargementMacroDemande = false;        // the start-up asked for ChargerMacro
+inline String LangueTexteRiche;                     // the rich-text module's language
+inline String NomPoliceParDefaut;                   // for new controls
+
+String FormaterMemo(const String& Texte);
+String ExtraireElt(String& Chaine, char16_t Separateur);
+// Occurrences counted before replacing; all of them (Tous) or only the first replaced.
+int RemplacerEtCompter(String& Chaine, const String& Ancien, const String& Nouveau, bool Tous);
+// Opened in the current file-open mode; failures raise rtl::EInOutError.
+int64_t TailleFichier(const String& NomFichier);
+bool ParametreExiste(const String& Param);
+String LireParametre(const String& Param, char16_t Separateur = u'=', char16_t SepParams = u' ');
+void SignalerLog(const String& Texte);
+String SeparateurListe();
+String LireRegistre(registry::HKEY CleGlobale, const String& CleLocale, const String& Entree);
+bool TraceActive();
+int32_t ChaineEnEntier(const String& Texte);
+String GuillemetsSiVide(const String& Texte);
+bool CheminRelatif(const String& Chemin);
+bool RepertoireExiste(const String& Repertoire, bool AccepterRelatif);
+void EcrireDirectivesCompilation();
+
+// The start-up: log, trace switch, trace warning, window settings.
+void DemarrerTrace();
+// The same for a given host executable path.
+void DemarrerTrace(const String& CheminHote);
+
+void U_UtilsDivers_Initialiser();

@@ -6,6 +6,7 @@
 
 #include "base/U_ZYMException.h"
 #include "base/U_ZYMFormater.h"
+#include "base/U_ZYMType.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -20,19 +21,7 @@ constexpr double kUnixEpoch = 25569;  // 01/01/1970
 
 char16_t SepHeure() { return rtl::DefaultFormatSettings().TimeSeparator; }
 
-// The text before the first separator; the rest stays in Chaine.
-String Extraire(String& chaine, char16_t sep) {
-  size_t p = chaine.find(sep);
-  String r;
-  if (p == String::npos) {
-    r = chaine;
-    chaine.clear();
-  } else {
-    r = chaine.substr(0, p);
-    chaine.erase(0, p + 1);
-  }
-  return r;
-}
+String Extraire(String& chaine, char16_t sep) { return ZYMChaine::ExtraireEltSyntaxical(chaine, sep); }
 
 double PartieHeure(TDateTime d) { return d - std::trunc(d); }
 

@@ -2,22 +2,13 @@
 
 #include <cmath>
 
+#include "base/U_ZYMType.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
 namespace {
 
 const char16_t* const kMsgFormatage = u"Paramètre incorrect dans le formatage de chaine !";
-constexpr double kTolerance = 1e-8;
-
-// The tolerant comparer of the value utilities: equal within the tolerance.
-// Only ever fed non-negative fractions here.
-int Comparer(double v1, double v2) {
-  if (v1 == v2) return 0;
-  double d = std::fabs(v1) - std::fabs(v2);
-  if (std::fabs(d) <= kTolerance) return 0;
-  return d > 0 ? 1 : -1;
-}
 
 // Round and its kin raise, as the FPU's invalid operation would, rather than
 // wrap on values that no 64-bit integer holds.
@@ -221,14 +212,8 @@ String ZYMFormater::Date(TDateTime Date) {
 String ZYMFormater::DatePourFichier(TDateTime DateJour) { return rtl::FormatDateTime(u"yyyymmdd", DateJour); }
 
 String ZYMFormater::ChainePersonnalisee(const String& Chn) {
-  String valeur, masque;
-  size_t p = Chn.find(u';');
-  if (p == String::npos) {
-    valeur = Chn;
-  } else {
-    valeur = Chn.substr(0, p);
-    masque = Chn.substr(p + 1);
-  }
+  String masque = Chn;
+  String valeur = ZYMChaine::ExtraireEltSyntaxical(masque, u';');
   if (rtl::Trim(valeur).empty()) return String();
   masque = rtl::LowerCase(masque);
   if (!masque.empty() && masque[0] == u'@') return valeur;
@@ -284,7 +269,7 @@ int64_t ZYMFormater::Arrondi(double C) {
   double a = std::fabs(VerifierEntier64(C));
   double entier = std::trunc(a);
   int64_t r = static_cast<int64_t>(entier);
-  if (Comparer(a - entier, 0.5) >= 0) ++r;
+  if (ZYMDecimal::EstSuperieurOuEgal(a - entier, 0.5)) ++r;
   return C < 0 ? -r : r;
 }
 
@@ -293,7 +278,7 @@ int64_t ZYMFormater::ArrondiDefaut(double X) {
   double entier = std::trunc(a);
   double fraction = std::round((a - entier) * 10000.0) / 10000.0;
   int64_t r = static_cast<int64_t>(entier);
-  if (Comparer(fraction, 0.5) > 0) ++r;
+  if (ZYMDecimal::EstSuperieur(fraction, 0.5)) ++r;
   return X < 0 ? -r : r;
 }
 

@@ -1,6 +1,7 @@
 #include "library/Demarrage.h"
 
 #include "base/U_Test.h"
+#include "base/U_UtilsDivers.h"
 #include "base/U_ZYMException.h"
 #include "base/U_ZYMLog.h"
 #include "base/U_ZYMParametre.h"
@@ -15,6 +16,7 @@ void DemarrerUnites() {
   U_ZYMException_Initialiser();
   U_ZYMParametre_Initialiser();
   U_Test_Initialiser();
+  U_UtilsDivers_Initialiser();
   uEncryptedZipFile_Initialiser();
   U_MoteurEditionDsn_Initialiser();
 }
