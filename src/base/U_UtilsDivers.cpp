@@ -106,6 +106,7 @@ void DemarrerTrace() { DemarrerTrace(winapi::CheminExecutable()); }
 
 void DemarrerTrace(const String& CheminHote) {
   ModeOuvertureFichier = 0;
+  RapporteurErreur.reset();
   // A log that cannot be written must not keep the switch and the settings unset.
   try {
     ZYMLog::CreerFichierLog(ZYMChemin::GetCheminTemp(), u"", false);
@@ -138,7 +139,6 @@ void DemarrerTrace(const String& CheminHote) {
 
   ChargementThemesDemande = !ZYMParametre::Existe(u"/THEME-");
   ChargementMacroDemande = true;
-  RapporteurErreur.reset();
   CouleurPanneaux = LireCouleurPanneaux();
 }
 

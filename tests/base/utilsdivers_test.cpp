@@ -152,7 +152,12 @@ TEST_F(Demarrage, WithoutTheHostsLogNothingIsCreated) {
   EXPECT_FALSE(Present(NomLog()));
 }
 
-TEST_F(Demarrage, WindowSettingsAreRecorded) {
+class RapporteurMuet : public TRapporteurErreur {
+ public:
+  void Rapporter(void*, const std::exception&) override {}
+};
+
+TEST_F(Demarrage, WindowSettingsAreRecordedAndTheReporterEmptied) {
   const struct {
     std::vector<String> args;
     int32_t couleur;
@@ -165,10 +170,10 @@ TEST_F(Demarrage, WindowSettingsAreRecorded) {
       {{u"/THEME"}, 0, true, false},
       {{}, 0, true, false},
   };
-  RapporteurErreur.reset();
   for (const auto& c : cas) {
     Ecrire(NomLog(), "");
     CouleurPanneaux = -1;
+    RapporteurErreur = std::make_unique<RapporteurMuet>();
     ConstruireParametres(c.args);
     DemarrerTrace(u"/opt/paie/PaieHote");
     EXPECT_EQ(CouleurPanneaux, c.couleur);
