@@ -168,10 +168,18 @@ String ZYMFichier::SupprimerCaracteresInterdit(rtl::StringView FileName) {
 
 namespace {
 
+// The folder without its trailing separator; the root keeps its own.
 String SansSeparateurFinal(rtl::StringView d) {
   String r(d);
-  if (!r.empty() && (r.back() == u'\\' || r.back() == u'/')) r.pop_back();
+  if (r.size() > 1 && (r.back() == u'\\' || r.back() == u'/')) r.pop_back();
   return r;
+}
+
+// An empty folder is the current one: its entries must not become names under the root.
+String Joindre(const String& dossier, const String& nom) {
+  if (dossier.empty()) return nom;
+  if (dossier.back() == u'/' || dossier.back() == u'\\') return dossier + nom;
+  return dossier + u"/" + nom;
 }
 
 String Extension(rtl::StringView nom) {
@@ -186,7 +194,7 @@ String Extension(rtl::StringView nom) {
 void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, int32_t Attributs,
                           rtl::TStrings& Liste) {
   String dossier = SansSeparateurFinal(Repertoire);
-  for (auto& e : winapi::ChercherEntrees(dossier, Fichiers, Attributs)) Liste.Add(dossier + u"/" + e.Nom);
+  for (auto& e : winapi::ChercherEntrees(dossier, Fichiers, Attributs)) Liste.Add(Joindre(dossier, e.Nom));
 }
 
 void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, rtl::TStrings& Liste) {
@@ -208,9 +216,9 @@ void ZYMFichier::Chercher(rtl::StringView Repertoire, rtl::StringView Fichiers, 
 void ZYMFichier::SupprimerFichiers(rtl::StringView Repertoire, rtl::StringView Fichier, bool SuppRepEnCoursSiVide) {
   String dossier = SansSeparateurFinal(Repertoire);
   for (auto& e : winapi::ChercherEntrees(dossier, Fichier, winapi::faAnyFile & ~winapi::faDirectory))
-    unlink(winapi::CheminNatif(dossier + u"/" + e.Nom).c_str());
+    unlink(winapi::CheminNatif(Joindre(dossier, e.Nom)).c_str());
   // A folder that still holds something stays: rmdir refuses it.
-  if (SuppRepEnCoursSiVide) rmdir(winapi::CheminNatif(dossier).c_str());
+  if (SuppRepEnCoursSiVide && !dossier.empty()) rmdir(winapi::CheminNatif(dossier).c_str());
 }
 
 bool ZYMFichier::SupprimerSelonExtension(rtl::StringView Repertoire, rtl::StringView Extension) {
@@ -223,7 +231,7 @@ bool ZYMFichier::SupprimerSelonExtension(rtl::StringView Repertoire, int32_t Att
   String dossier = SansSeparateurFinal(Repertoire);
   bool ok = true;
   for (auto& e : winapi::ChercherEntrees(dossier, String(u"*.") + String(ext), Attributs))
-    if (unlink(winapi::CheminNatif(dossier + u"/" + e.Nom).c_str()) != 0) ok = false;
+    if (unlink(winapi::CheminNatif(Joindre(dossier, e.Nom)).c_str()) != 0) ok = false;
   return ok;
 }
 
@@ -242,7 +250,7 @@ bool ZYMFichier::SupprimerSelonExtension(rtl::StringView Repertoire, int32_t Att
 bool ZYMFichier::AutoriserEcritureRepertoire(rtl::StringView Chemin) {
   if (!winapi::RepertoireExiste(Chemin)) return true;
   // A name of our own making: a fixed one could truncate and delete a user's file.
-  std::string modele = winapi::CheminNatif(SansSeparateurFinal(Chemin)) + "/Fichier-XXXXXX.zym";
+  std::string modele = winapi::CheminNatif(Joindre(SansSeparateurFinal(Chemin), u"Fichier-XXXXXX.zym"));
   int fd = mkostemps(modele.data(), 4, O_CLOEXEC);
   if (fd < 0) return false;
   close(fd);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "base/DossierTest.h"
 #include "base/U_ZYMChemin.h"
@@ -27,6 +29,34 @@ TEST(ZYMChemin, TempEtBureau) {
   EXPECT_NE(t.back(), u'/');
   EXPECT_NE(t, u"/tmp");
   EXPECT_FALSE(ZYMChemin::CheminBureau().empty());
+}
+
+using ZYMCheminBureau = DossierTest;
+
+TEST_F(ZYMCheminBureau, DossierDuBureauSelonLaSession) {
+  const char* noms[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR"};
+  std::vector<std::optional<std::string>> anciens;
+  for (const char* n : noms) anciens.push_back(getenv(n) ? std::optional<std::string>(getenv(n)) : std::nullopt);
+  setenv("HOME", dossier_.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DESKTOP_DIR");
+  String sansFichier = ZYMChemin::CheminBureau();
+  std::filesystem::create_directory(Natif(".config"));
+  Ecrire(".config/user-dirs.dirs", "# xdg\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+  String selonFichier = ZYMChemin::CheminBureau();
+  setenv("XDG_DESKTOP_DIR", "/srv/bureau", 1);
+  String selonVariable = ZYMChemin::CheminBureau();
+  unsetenv("XDG_DESKTOP_DIR");
+  unsetenv("HOME");
+  String sansHome = ZYMChemin::CheminBureau();
+  for (size_t i = 0; i < 3; ++i) {
+    if (anciens[i]) setenv(noms[i], anciens[i]->c_str(), 1);
+    else unsetenv(noms[i]);
+  }
+  EXPECT_EQ(sansFichier, Chemin("Desktop"));
+  EXPECT_EQ(selonFichier, Chemin("Bureau"));
+  EXPECT_EQ(selonVariable, u"/srv/bureau");
+  EXPECT_EQ(sansHome, u"");
 }
 
 using ZYMCheminAcces = DossierTest;

@@ -190,3 +190,27 @@ TEST_F(ZYMFichierTest, AutoriserEcritureRepertoireNeTouchePasAuxFichiersDuUtilis
     chmod(dossier_.c_str(), 0700);
   }
 }
+
+TEST_F(ZYMFichierTest, DossierVideEstLeDossierCourant) {
+  // Entries found in the current folder must come back as names there, not under the root.
+  Ecrire("a.zymtmp", "");
+  Ecrire("b.txt", "");
+  auto avant = std::filesystem::current_path();
+  std::filesystem::current_path(dossier_);
+  rtl::TStringList l;
+  ZYMFichier::Chercher(u"", u"*.zymtmp", l);
+  bool ok = ZYMFichier::SupprimerSelonExtension(u"", u"zymtmp");
+  ZYMFichier::SupprimerFichiers(u"", u"*.txt", true);
+  std::filesystem::current_path(avant);
+  ASSERT_EQ(l.Count(), 1);
+  EXPECT_EQ(l[0], u"a.zymtmp");
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(Present("a.zymtmp"));
+  EXPECT_FALSE(Present("b.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dossier_));
+
+  rtl::TStringList racine;
+  ZYMFichier::Chercher(u"/", u"proc", winapi::faDirectory, racine);
+  ASSERT_EQ(racine.Count(), 1);
+  EXPECT_EQ(racine[0], u"/proc");
+}

@@ -121,6 +121,17 @@ TEST_F(RegistreRuche, ExportRegeditUtf16AvecSuites) {
   EXPECT_NE(Hive().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Autre]\r\n\"Garde\"=\"oui\""), std::string::npos);
 }
 
+TEST_F(RegistreRuche, RucheAnsiEtNomsImpossibles) {
+  PoserHive("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"Soci\xE9t\xE9\"=\"\xC9t\xE9\"\r\n");
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(u"Software\\A", false));
+  EXPECT_EQ(r.ReadString(u"Société"), u"Été");
+  r.WriteString(u"B", u"b");
+  EXPECT_EQ(r.ReadString(u"société"), u"Été");  // still there after the rewrite (now in UTF-8)
+  EXPECT_THROW(r.WriteString(u"nom\nsur deux lignes", u"x"), registry::ERegistryException);
+  EXPECT_EQ(r.GetValueNames().size(), 2u);
+}
+
 TEST_F(RegistreRuche, FichierQuiNestPasUneRucheJamaisReecrit) {
   PoserHive("ceci n'est pas une ruche\n[x]\n");
   TRegistry r;

@@ -29,17 +29,20 @@ TEST(WinapiLigneCommande, ReglesDeWindows) {
       {u"   ", {}},
       {u"prog a  b", {u"prog", u"a", u"b"}},
       {u"\"C:\\Program Files\\x.exe\" -a", {u"C:\\Program Files\\x.exe", u"-a"}},
-      {u"a\\\\b c\\d", {u"a\\\\b", u"c\\d"}},       // backslashes not before a quote are literal
-      {u"a\\\"b", {u"a\"b"}},                      // 2n+1 backslashes: a literal quote
-      {u"\"a\\\\\" b", {u"a\\", u"b"}},            // 2n: n backslashes, the quote closes
-      {u"\"ab\"cd", {u"abcd"}},
-      {u"\"a \"\" b\"", {u"a \" b"}},              // "" inside quotes
+      {u"p a\\\\b c\\d", {u"p", u"a\\\\b", u"c\\d"}},  // backslashes not before a quote are literal
+      {u"p a\\\"b", {u"p", u"a\"b"}},                  // 2n+1 backslashes: a literal quote
+      {u"p \"a\\\\\" b", {u"p", u"a\\", u"b"}},        // 2n: n backslashes, the quote closes
+      {u"p \"ab\"cd", {u"p", u"abcd"}},
+      {u"p \"a \"\" b\"", {u"p", u"a \" b"}},          // "" inside quotes
+      {u"\"C:\\d\\\" x", {u"C:\\d\\", u"x"}},          // the program name takes backslashes literally
+      {u"a\\\"b c", {u"a\\\"b", u"c"}},
       {u"x -CHEMIN_REP=\"C:\\d\\a; rm -rf ~.pdf\" -SESSION=3",
        {u"x", u"-CHEMIN_REP=C:\\d\\a; rm -rf ~.pdf", u"-SESSION=3"}},
       {u"\"non fermé", {u"non fermé"}},
       {u"\t\"\"\t", {u""}},
   };
   for (const auto& c : cas) EXPECT_EQ(winapi::DecouperLigneCommande(c.ligne), c.args) << rtl::ToUtf8(c.ligne);
+  EXPECT_EQ(winapi::DecouperParametres(u"\"a b\" c\\\"d"), (std::vector<String>{u"a b", u"c\"d"}));
 }
 
 TEST(WinapiProcessus, ArgumentsIntactsDossierEtCodeDeSortie) {

@@ -88,7 +88,10 @@ String Decoder(const std::string& o) {
     return s;
   }
   if (o.compare(0, 3, "\xEF\xBB\xBF") == 0) return rtl::FromUtf8(std::string_view(o).substr(3));
-  return rtl::FromUtf8(o);
+  // A hive edited by hand in the ANSI code page: read it as such, or its
+  // accented letters would be lost at the next rewrite.
+  String s = rtl::FromUtf8(o);
+  return rtl::ToUtf8(s) == o ? s : rtl::FromAnsi(o);
 }
 
 // A quoted text with \\ and \" escapes; pos on the opening quote, left after the closing one.
@@ -631,7 +634,9 @@ std::vector<uint8_t> TRegistry::ReadBinaryData(rtl::StringView Name) {
 
 void TRegistry::Ecrire(rtl::StringView nom, uint32_t type, String texte, uint32_t dword, std::vector<uint8_t> octets) {
   Emplacement e;
-  bool ok = ouvert_ && !lectureSeule_ && Localiser(RootKey, e);
+  // A line break in a name would end its line in the hive.
+  bool nomValide = std::none_of(nom.begin(), nom.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; });
+  bool ok = nomValide && ouvert_ && !lectureSeule_ && Localiser(RootKey, e);
   if (ok) {
     String complet = Joindre(e.prefixe, chemin_);
     ok = Modifier(e, [&](Ruche& r) {

@@ -18,18 +18,20 @@ extern char** environ;
 
 namespace winapi {
 
-std::vector<String> DecouperLigneCommande(rtl::StringView ligne) {
-  std::vector<String> args;
-  size_t i = 0;
+namespace {
+
+bool Blanc(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+void DecouperArguments(rtl::StringView ligne, size_t i, std::vector<String>& args) {
   const size_t n = ligne.size();
   for (;;) {
-    while (i < n && (ligne[i] == u' ' || ligne[i] == u'\t' || ligne[i] == u'\n' || ligne[i] == u'\r')) ++i;
+    while (i < n && Blanc(ligne[i])) ++i;
     if (i >= n) break;
     String arg;
     bool guillemets = false;
     while (i < n) {
       char16_t c = ligne[i];
-      if (!guillemets && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')) break;
+      if (!guillemets && Blanc(c)) break;
       if (c == u'\\') {
         size_t nb = 0;
         while (i < n && ligne[i] == u'\\') {
@@ -62,6 +64,34 @@ std::vector<String> DecouperLigneCommande(rtl::StringView ligne) {
     }
     args.push_back(std::move(arg));
   }
+}
+
+}  // namespace
+
+std::vector<String> DecouperLigneCommande(rtl::StringView ligne) {
+  std::vector<String> args;
+  size_t i = 0;
+  const size_t n = ligne.size();
+  while (i < n && Blanc(ligne[i])) ++i;
+  if (i >= n) return args;
+  if (ligne[i] == u'"') {
+    size_t fin = ligne.find(u'"', i + 1);
+    if (fin == rtl::StringView::npos) fin = n;
+    args.push_back(String(ligne.substr(i + 1, fin - i - 1)));
+    i = fin + 1;
+  } else {
+    size_t fin = i;
+    while (fin < n && !Blanc(ligne[fin])) ++fin;
+    args.push_back(String(ligne.substr(i, fin - i)));
+    i = fin;
+  }
+  DecouperArguments(ligne, i, args);
+  return args;
+}
+
+std::vector<String> DecouperParametres(rtl::StringView ligne) {
+  std::vector<String> args;
+  DecouperArguments(ligne, 0, args);
   return args;
 }
 
@@ -125,7 +155,7 @@ THandle OuvrirParLeShell(rtl::StringView Programme, rtl::StringView Parametres, 
     args = {u"xdg-open", String(Programme)};
     return LancerProcessus(args, Repertoire, err);
   }
-  for (String& a : DecouperLigneCommande(Parametres)) args.push_back(std::move(a));
+  for (String& a : DecouperParametres(Parametres)) args.push_back(std::move(a));
   return LancerProcessus(args, Repertoire, err);
 }
 

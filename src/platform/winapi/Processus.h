@@ -15,11 +15,15 @@ namespace winapi {
 // A process handle: the process id, 0 for none.
 using THandle = intptr_t;
 
-// A command text split as the Windows command-line rules split it: blanks
-// separate arguments, double quotes group, 2n backslashes before a quote give
-// n backslashes and a quote that groups, 2n+1 give n and a literal quote,
-// other backslashes are literal; "" inside a quoted part is one quote.
+// A command text split as the Windows command-line rules split it. The
+// program name runs to the closing quote when it opens with one, else to the
+// first blank, backslashes taken literally. Then blanks separate arguments,
+// double quotes group, 2n backslashes before a quote give n backslashes and a
+// quote that groups, 2n+1 give n and a literal quote, other backslashes are
+// literal; "" inside a quoted part is one quote.
 std::vector<String> DecouperLigneCommande(rtl::StringView ligne);
+// Parameters alone (no program name first), by the same argument rules.
+std::vector<String> DecouperParametres(rtl::StringView ligne);
 
 // Starts Arguments[0] (searched in PATH when it holds no "/") with the
 // arguments; Repertoire, when not empty, is its working folder. 0 and err
