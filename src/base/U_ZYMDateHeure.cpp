@@ -7,6 +7,7 @@
 #include "base/U_ZYMException.h"
 #include "base/U_ZYMFormater.h"
 #include "base/U_ZYMType.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -101,10 +102,7 @@ TDateTime ZYMDateHeure::ConvertirChaineDateHeureBaseEnDateTime(const String& Cha
 
 String ZYMDateHeure::ConvertirDateTimeEnChaine(TDateTime DateTime) {
   if (DateTime == 0) return String();
-  const rtl::FormatSettings& fs = rtl::DefaultFormatSettings();
-  String r = rtl::FormatDateTime(fs.ShortDateFormat, DateTime);
-  if (PartieHeure(DateTime) != 0) r += u" " + rtl::FormatDateTime(fs.LongTimeFormat, DateTime);
-  return r;
+  return rtl::DateTimeToStr(DateTime);
 }
 
 TZYMHrsMinSec ZYMDateHeure::ConvertirDateTimeEnHrsMinSec(TDateTime DateTime) {
@@ -185,12 +183,12 @@ bool ZYMDateHeure::ConvertirChaineEnHrsMinSec(const String& Chaine, TZYMHrsMinSe
     HrsMinSec = ConvertirChaineHeuresEnHrsMinSec(Chaine);
     return true;
   }
-  double v;
-  if (!rtl::TryStrToFloat(Chaine, v) || !(std::fabs(v) < 9e14)) {
+  Currency v;
+  if (!rtl::TryStrToCurr(Chaine, v)) {
     MsgErr = u"Echec de conversion des heures décimales en heures, minutes et secondes";
     return false;
   }
-  HrsMinSec = ConvertirHeuresDecEnHrsMinSec(Currency::FromDouble(v));
+  HrsMinSec = ConvertirHeuresDecEnHrsMinSec(v);
   return true;
 }
 
@@ -270,7 +268,7 @@ String ZYMDateHeure::NettoyerChaineHeure(const String& ChaineHeure, bool AvecSec
 
 bool ZYMDateHeure::VerifDate(const String& D) {
   TDateTime d;
-  return TryLireDate(D, d);
+  return rtl::TryStrToDate(D, d);
 }
 
 bool ZYMDateHeure::VerifDate(uint16_t A, uint16_t M, uint16_t J) { return rtl::IsValidDate(A, M, J); }

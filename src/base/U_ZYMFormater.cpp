@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/U_ZYMType.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -131,7 +132,7 @@ String MasqueDate(const String& valeur, String masque) {
     if (a >= 1 && a <= 9999) texteDate = rtl::FormatDateTime(fs.ShortDateFormat, n);
   }
   TDateTime date;
-  if (!TryLireDate(texteDate, date)) throw rtl::EConvertError(u"Format de date incorrect !");
+  if (!rtl::TryStrToDate(texteDate, date)) throw rtl::EConvertError(u"Format de date incorrect !");
 
   masque = RemplacerTout(masque, u"mmmm", String(1, kMarqueMmmm));
   masque = RemplacerTout(masque, u"mmm", String(1, kMarqueMmm));
@@ -308,50 +309,4 @@ void ZYMFormater::ConvertirDureeEnAnneeMois(double Duree, int& Annee, int& Mois)
   }
   Annee = static_cast<int>(entier);
   Mois = static_cast<int>(Arrondi((Duree - entier) * 12));
-}
-
-bool TryLireDate(const String& Texte, TDateTime& Resultat) {
-  const rtl::FormatSettings& fs = rtl::DefaultFormatSettings();
-  String t = rtl::Trim(Texte);
-  if (t.empty()) return false;
-  int valeurs[3] = {0, 0, 0};
-  int longueurs[3] = {0, 0, 0};
-  int n = 0;
-  size_t i = 0;
-  while (i < t.size()) {
-    if (n == 3) return false;
-    size_t debut = i;
-    int64_t v = 0;
-    while (i < t.size() && EstChiffre(t[i])) {
-      v = v * 10 + (t[i] - u'0');
-      if (v > 99999) return false;
-      ++i;
-    }
-    if (i == debut) return false;
-    valeurs[n] = static_cast<int>(v);
-    longueurs[n] = static_cast<int>(i - debut);
-    ++n;
-    if (i < t.size()) {
-      if (t[i] != fs.DateSeparator) return false;
-      ++i;
-      if (i == t.size()) return false;
-    }
-  }
-  if (n < 2) return false;
-  int annee;
-  if (n == 2) {
-    int m, j;
-    rtl::DecodeDate(rtl::Date(), annee, m, j);
-  } else {
-    annee = valeurs[2];
-    if (longueurs[2] <= 2) {
-      // Two-digit years fall in the fifty years around today.
-      int courante, m, j;
-      rtl::DecodeDate(rtl::Date(), courante, m, j);
-      annee += (courante / 100) * 100;
-      if (annee < courante - 50) annee += 100;
-      else if (annee > courante + 50) annee -= 100;
-    }
-  }
-  return rtl::TryEncodeDate(annee, valeurs[1], valeurs[0], Resultat);
 }

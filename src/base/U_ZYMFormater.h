@@ -62,6 +62,3 @@ class ZYMFormater {
   static Currency ArrondiMonnetaire(double C);
   static void ConvertirDureeEnAnneeMois(double Duree, int& Annee, int& Mois);
 };
-
-// Reads a date text under the user's settings (day, month, optional year).
-bool TryLireDate(const String& Texte, TDateTime& Resultat);

@@ -279,9 +279,10 @@ TEST(DateHeureCalendrier, MonthLengthsAndChecks) {
   EXPECT_THROW(ZYMDateHeure::NbJoursMois(0, 2023), rtl::ERangeError);
   EXPECT_EQ(ZYMDateHeure::TestJour(31, 2, 2023), 28);
   EXPECT_EQ(ZYMDateHeure::TestJour(15, 2, 2023), 15);
-  EXPECT_TRUE(ZYMDateHeure::VerifDate(u"15/03/2023"));
-  EXPECT_FALSE(ZYMDateHeure::VerifDate(u"31/02/2023"));
-  EXPECT_FALSE(ZYMDateHeure::VerifDate(u"demain"));
+  for (const char16_t* bonne : {u"15/03/2023", u" 5/3/2023 ", u"15/03/23"})
+    EXPECT_TRUE(ZYMDateHeure::VerifDate(bonne)) << U8(bonne);
+  for (const char16_t* fausse : {u"31/02/2023", u"demain", u"", u"15-03-2023", u"15/03/2023/1"})
+    EXPECT_FALSE(ZYMDateHeure::VerifDate(fausse)) << U8(fausse);
   EXPECT_TRUE(ZYMDateHeure::VerifDate(2024, 2, 29));
   EXPECT_FALSE(ZYMDateHeure::VerifDate(2023, 2, 29));
   EXPECT_EQ(ZYMDateHeure::CompterNbMillisecondesDepuis1Janvier1970(J(1970, 1, 1)), 0);

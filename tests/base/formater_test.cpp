@@ -257,16 +257,4 @@ TEST(FormaterDates, DateTexts) {
   EXPECT_EQ(U8(ZYMFormater::DatePourFichier(45000.99)), "20230315");
 }
 
-TEST(FormaterDates, ReadingDateTexts) {
-  TDateTime d = 0;
-  EXPECT_TRUE(TryLireDate(u"15/03/2023", d));
-  EXPECT_EQ(d, 45000);
-  EXPECT_TRUE(TryLireDate(u" 5/3/2023 ", d));
-  EXPECT_EQ(d, rtl::EncodeDate(2023, 3, 5));
-  EXPECT_TRUE(TryLireDate(u"15/03/23", d));
-  EXPECT_EQ(d, 45000);
-  for (const char16_t* faux : {u"", u"15", u"15/03/2023/1", u"31/02/2023", u"15-03-2023", u"15/03/", u"a/b/c"})
-    EXPECT_FALSE(TryLireDate(faux, d)) << U8(faux);
-}
-
 }  // namespace
