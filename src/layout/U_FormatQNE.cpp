@@ -7,10 +7,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "base/U_ZYMException.h"
+#include "base/U_Zip.h"
 #include "platform/rtl/Format.h"
 #include "platform/winapi/Fichiers.h"
+
+namespace qne {
 
 namespace {
 
@@ -32,10 +36,10 @@ struct Lecteur {
   void b8(size_t at, bool& v) const { v = u8(at) != 0; }
   void str(size_t at, size_t cap, String& v) const {
     size_t n = u8(at);
-    if (n > cap) throw EFormatQNE(ceQNEFichierEndommage, u"");
+    if (n > cap) throw EFormat(ceFichierEndommage, u"");
     v = rtl::FromAnsi(b.substr(at + 1, n));
   }
-  void police(size_t at, TPoliceQNE& p) const {
+  void police(size_t at, TPolice& p) const {
     u8(at, p.Style);
     str(at + 1, 32, p.Nom);
     i32(at + 34, p.Taille);
@@ -72,7 +76,7 @@ struct Ecrivain {
     b[at] = static_cast<char>(a.size());
     std::memcpy(b.data() + at + 1, a.data(), a.size());
   }
-  void police(size_t at, const TPoliceQNE& p) const {
+  void police(size_t at, const TPolice& p) const {
     u8(at, p.Style);
     str(at + 1, 32, p.Nom);
     i32(at + 34, p.Taille);
@@ -255,7 +259,7 @@ void Corps(const V& v, E& e, int version) {
       v.u8(337, e.AncreStyle);
       break;
     default:
-      throw EFormatQNE(ceQNEFichierEndommage, u"");
+      throw EFormat(ceFichierEndommage, u"");
   }
 }
 
@@ -279,7 +283,7 @@ uint8_t ConvertirTypeChamp(uint8_t tc, int version) {
   if (version < 6 && tc > 5) ++tc;
   if (version < 7 && tc > 6) ++tc;
   if (version < 9) {
-    if (tc > 9) throw EFormatQNE(ceQNEMauvaisFormat, u"");
+    if (tc > 9) throw EFormat(ceMauvaisFormat, u"");
     static const uint8_t table[10] = {0, 1, 8, 3, 9, 10, 6, 11, 12, 13};
     tc = table[tc];
   }
@@ -289,7 +293,7 @@ uint8_t ConvertirTypeChamp(uint8_t tc, int version) {
 
 }  // namespace
 
-EFormatQNE::EFormatQNE(uint8_t code, String argument)
+EFormat::EFormat(uint8_t code, String argument)
     : rtl::Exception(u"Format QNE (" + rtl::IntToStr(code) + u") " + argument),
       CodeErreur(code),
       Argument(std::move(argument)) {}
@@ -321,7 +325,7 @@ int TailleEnreg(uint8_t type, int version) {
   }
 }
 
-std::string TLecteurQNE::Lire(size_t n) {
+std::string TLecteur::Lire(size_t n) {
   if (data_.size() - pos_ < n) {
     pos_ = data_.size();
     throw rtl::EInOutError(u"Lecture au-delà de la fin du fichier", 100);
@@ -331,12 +335,12 @@ std::string TLecteurQNE::Lire(size_t n) {
   return r;
 }
 
-int VersionFichierQNE(const std::string& contenu) {
+int VersionFichier(const std::string& contenu) {
   if (contenu.size() < 5 || contenu.compare(0, 4, "\x03QNE") != 0) return -1;
   return static_cast<uint8_t>(contenu[4]);
 }
 
-int VersionFichierQNE(const String& fichier) {
+int VersionFichier(const String& fichier) {
   std::string debut;
   int fd = ::open(winapi::CheminNatif(fichier).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -344,13 +348,13 @@ int VersionFichierQNE(const String& fichier) {
   ssize_t n = ::read(fd, buf, 5);
   ::close(fd);
   if (n > 0) debut.assign(buf, static_cast<size_t>(n));
-  return VersionFichierQNE(debut);
+  return VersionFichier(debut);
 }
 
-void LireEnteteQNE(int version, TLecteurQNE& lecteur, TEnregHeader& header) {
-  TEnregHeader h;
+void LireEntete(int version, TLecteur& lecteur, TEntete& header) {
+  TEntete h;
   if (version <= 4) {
-    std::string b = lecteur.Lire(TailleEnteteQNEAncien);
+    std::string b = lecteur.Lire(TailleEnteteAncien);
     Lecteur l{b};
     Entete(l, h, version);
     int32_t grille;
@@ -359,7 +363,7 @@ void LireEnteteQNE(int version, TLecteurQNE& lecteur, TEnregHeader& header) {
     h.TailleGrille = static_cast<uint16_t>(grille);
     h.Orientation = 0;
   } else {
-    std::string b = lecteur.Lire(TailleEnteteQNE);
+    std::string b = lecteur.Lire(TailleEntete);
     Lecteur l{b};
     Entete(l, h, version);
     h.Filler = b.substr(1477, 42);
@@ -368,10 +372,10 @@ void LireEnteteQNE(int version, TLecteurQNE& lecteur, TEnregHeader& header) {
   header = std::move(h);
 }
 
-void EcrireEnteteQNE(std::string& sortie, const TEnregHeader& header, int version) {
+void EcrireEntete(std::string& sortie, const TEntete& header, int version) {
   sortie += "\x03QNE";
   sortie.push_back(static_cast<char>(version));
-  std::string b(version <= 4 ? TailleEnteteQNEAncien : TailleEnteteQNE, '\0');
+  std::string b(version <= 4 ? TailleEnteteAncien : TailleEntete, '\0');
   Ecrivain w{b};
   Entete(w, header, version);
   if (version <= 4)
@@ -381,13 +385,13 @@ void EcrireEnteteQNE(std::string& sortie, const TEnregHeader& header, int versio
   sortie += b;
 }
 
-TEnregQNE LireEnregQNE(int version, TLecteurQNE& lecteur) {
+TEnreg LireEnreg(int version, TLecteur& lecteur) {
   try {
-    TEnregQNE e;
+    TEnreg e;
     e.Type = static_cast<uint8_t>(lecteur.Lire(1)[0]);
     int taille = TailleEnreg(e.Type, version);
-    if (taille == 0) throw EFormatQNE(ceQNEFichierEndommage, u"");
-    if (version < 4 || version > VersionQNECourante) throw EFormatQNE(ceQNEMauvaisFormat, u"");
+    if (taille == 0) throw EFormat(ceFichierEndommage, u"");
+    if (version < 4 || version > VersionCourante) throw EFormat(ceMauvaisFormat, u"");
     std::string corps = lecteur.Lire(static_cast<size_t>(taille));
     Corps(Lecteur{corps}, e, version);
     if (e.Type == teImage && version <= 7) {
@@ -399,36 +403,36 @@ TEnregQNE LireEnregQNE(int version, TLecteurQNE& lecteur) {
     if (EstChampDynamique(e.Type)) e.TypeChamp = ConvertirTypeChamp(e.TypeChamp, version);
     return e;
   } catch (const std::exception&) {
-    throw EFormatQNE(ceQNEFichierEndommage, u"");
+    throw EFormat(ceFichierEndommage, u"");
   }
 }
 
-std::string CopierEnregQNE(const TEnregQNE& e) {
+std::string CopierEnreg(const TEnreg& e) {
   if (e.Type == teCalcul || e.Type == teCalculDyna) {
     if (e.Regle.size() > kTailleRegle)
-      throw EFormatQNE(ceQNEAutreErreur, rtl::Format(u"Formule mathématique trop longue [%s]", {e.Code}));
+      throw EFormat(ceAutreErreur, rtl::Format(u"Formule mathématique trop longue [%s]", {e.Code}));
   }
   int taille = TailleEnreg(e.Type);
-  if (taille == 0) throw EFormatQNE(ceQNEFichierEndommage, u"");
+  if (taille == 0) throw EFormat(ceFichierEndommage, u"");
   std::string b(static_cast<size_t>(taille), '\0');
-  Corps(Ecrivain{b}, e, VersionQNECourante);
+  Corps(Ecrivain{b}, e, VersionCourante);
   return b;
 }
 
-void CollerEnregQNE(TEnregQNE& e, const std::string& corps) {
-  if (static_cast<int>(corps.size()) < TailleEnreg(e.Type)) throw EFormatQNE(ceQNEFichierEndommage, u"");
-  Corps(Lecteur{corps}, e, VersionQNECourante);
+void CollerEnreg(TEnreg& e, const std::string& corps) {
+  if (static_cast<int>(corps.size()) < TailleEnreg(e.Type)) throw EFormat(ceFichierEndommage, u"");
+  Corps(Lecteur{corps}, e, VersionCourante);
 }
 
-void EcrireEnregQNE(std::string& sortie, const TEnregQNE& e, int version) {
-  if (version == VersionQNECourante) {
-    std::string b = CopierEnregQNE(e);
+void EcrireEnreg(std::string& sortie, const TEnreg& e, int version) {
+  if (version == VersionCourante) {
+    std::string b = CopierEnreg(e);
     sortie.push_back(static_cast<char>(e.Type));
     sortie += b;
     return;
   }
   int taille = TailleEnreg(e.Type, version);
-  if (taille == 0) throw EFormatQNE(ceQNEFichierEndommage, u"");
+  if (taille == 0) throw EFormat(ceFichierEndommage, u"");
   std::string b(static_cast<size_t>(taille), '\0');
   Corps(Ecrivain{b}, e, version);
   sortie.push_back(static_cast<char>(e.Type));
@@ -486,3 +490,83 @@ void EcrireFichierAtomique(const String& fichier, const std::string& contenu) {
     throw rtl::EWriteError(u"Ecriture du fichier impossible \"" + fichier + u"\"");
   }
 }
+
+namespace {
+
+// A private folder per load: concurrent loads never share a name, and
+// nothing outside it is touched or removed.
+class DossierPrive {
+ public:
+  DossierPrive() {
+    std::string base = winapi::RepertoireTemporaireNatif();
+    if (base.empty()) return;
+    std::string modele = base + "/qneXXXXXX";
+    if (::mkdtemp(modele.data())) chemin_ = modele;
+  }
+  ~DossierPrive() {
+    std::error_code ec;
+    if (!chemin_.empty()) std::filesystem::remove_all(chemin_, ec);
+  }
+  DossierPrive(const DossierPrive&) = delete;
+  DossierPrive& operator=(const DossierPrive&) = delete;
+  const std::string& Chemin() const { return chemin_; }
+
+ private:
+  std::string chemin_;
+};
+
+String NomSeul(const String& p) {
+  size_t cut = p.find_last_of(u"/\\");
+  return cut == String::npos ? p : p.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string LireContenuModele(const String& chemin) {
+  if (!ZYMZip::EstFichierZip(chemin)) {
+    try {
+      return LireFichierEntier(chemin);
+    } catch (const rtl::Exception&) {
+      throw EFormat(ceOuvertureImpossible, chemin);
+    }
+  }
+  DossierPrive dossier;
+  String interne = ZYMZip::RetournerNomFichierDansZip(chemin);
+  bool extrait = false;
+  if (!dossier.Chemin().empty()) {
+    try {
+      extrait = ZYMZip::ExtraireArchive(chemin, winapi::CheminSysteme(dossier.Chemin()), u"", false);
+    } catch (const std::exception&) {
+      extrait = false;
+    }
+  }
+  if (!extrait) throw EFormat(ceDecompressionImpossible, chemin);
+  String lu = winapi::CheminSysteme(dossier.Chemin()) + u"/" + NomSeul(chemin);
+  if (!interne.empty() && interne != NomSeul(chemin)) lu = winapi::CheminSysteme(dossier.Chemin()) + u"/" + interne;
+  try {
+    return LireFichierEntier(lu);
+  } catch (const rtl::Exception&) {
+    throw EFormat(ceOuvertureImpossible, chemin);
+  }
+}
+
+TModele LireModele(const String& chemin) {
+  std::string contenu = LireContenuModele(chemin);
+  TModele m;
+  m.Version = VersionFichier(contenu);
+  if (m.Version < 0) throw EFormat(ceMauvaisFormat, chemin);
+  TLecteur l(contenu);
+  l.Lire(5);
+  LireEntete(m.Version, l, m.Entete);
+  while (!l.Fin()) m.Enregs.push_back(LireEnreg(m.Version, l));
+  return m;
+}
+
+std::string EcrireModele(const TModele& modele, int version) {
+  std::string sortie;
+  EcrireEntete(sortie, modele.Entete, version);
+  for (const auto& e : modele.Enregs) EcrireEnreg(sortie, e, version);
+  return sortie;
+}
+
+}  // namespace qne

@@ -1,17 +1,22 @@
 // The QNE layout format at byte level: the signature, the header
-// TEnregHeader and every record body, read into and written from plain
+// TEntete and every record body, read into and written from plain
 // structures. Bodies of versions 4 to 12 are converted to the current one on
 // reading; the writer writes version 13 (older versions on request, for
 // fixtures and tests). Texts are Windows-1252 short strings in the file.
+// The engine's own types (items, TEnregHeader) are built from these by the
+// loader; nothing here knows them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
 
-constexpr uint8_t VersionQNECourante = 13;
+namespace qne {
+
+constexpr uint8_t VersionCourante = 13;
 
 enum TTypeAcces : uint8_t { taNormal = 0, taEnreg = 1, taCommentaire = 2 };
 
@@ -36,7 +41,7 @@ enum TTypeEnreg : uint8_t {
   teOle = 17,
 };
 
-struct TEnregHeader {
+struct TEntete {
   uint8_t TypeAcces = taNormal;
   bool UtiliserMDP = false;
   String NomEtat;        // string[64]
@@ -51,26 +56,26 @@ struct TEnregHeader {
   uint8_t Orientation = 0;  // 0 portrait, 1 landscape
   uint16_t TailleGrille = 0;
 
-  bool operator==(const TEnregHeader&) const = default;
+  bool operator==(const TEntete&) const = default;
 };
 
-constexpr int TailleEnteteQNE = 1522;
-constexpr int TailleEnteteQNEAncien = 1523;
+constexpr int TailleEntete = 1522;
+constexpr int TailleEnteteAncien = 1523;
 
 // The 42-byte font record.
-struct TPoliceQNE {
+struct TPolice {
   uint8_t Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
   String Nom;         // string[32]
   int32_t Taille = 8;
   int32_t Couleur = 0;
 
-  bool operator==(const TPoliceQNE&) const = default;
+  bool operator==(const TPolice&) const = default;
 };
 
 // One record of any type: the fields its type does not hold stay at their
 // defaults and are neither read nor written. Enumerated values are kept as
 // their stored ordinals; their types belong to the item classes.
-struct TEnregQNE {
+struct TEnreg {
   uint8_t Type = teIndefini;
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 
@@ -79,7 +84,7 @@ struct TEnregQNE {
   bool Transparent = false;
   bool AutoSize = false;
   int32_t Color = 0;  // background (labels), fill (shapes), band colour
-  TPoliceQNE Police;
+  TPolice Police;
   uint8_t Alignment = 0;
   uint8_t AncreStyle = 0;
   int32_t Angle = 0;
@@ -129,29 +134,31 @@ struct TEnregQNE {
   String Libelle;
   String Instructions;
 
-  bool operator==(const TEnregQNE&) const = default;
+  bool operator==(const TEnreg&) const = default;
 };
 
 // A format failure, with the engine's error code (TCodeErreur ordinal) and
 // its argument; the loader passes it on as the engine's exception.
-class EFormatQNE : public rtl::Exception {
+class EFormat : public rtl::Exception {
  public:
-  EFormatQNE(uint8_t code, String argument);
+  EFormat(uint8_t code, String argument);
   uint8_t CodeErreur;
   String Argument;
 };
-constexpr uint8_t ceQNEMauvaisFormat = 1;
-constexpr uint8_t ceQNEFichierEndommage = 5;
-constexpr uint8_t ceQNEAutreErreur = 18;
+constexpr uint8_t ceMauvaisFormat = 1;
+constexpr uint8_t ceFichierEndommage = 5;
+constexpr uint8_t ceOuvertureImpossible = 2;
+constexpr uint8_t ceDecompressionImpossible = 15;
+constexpr uint8_t ceAutreErreur = 18;
 
 // Body size of a type in a file version (0 for an invalid type).
-int TailleEnreg(uint8_t type, int version = VersionQNECourante);
+int TailleEnreg(uint8_t type, int version = VersionCourante);
 bool EstChampDynamique(uint8_t type);  // value fields and their descendants
 
 // Reads a layout held in memory.
-class TLecteurQNE {
+class TLecteur {
  public:
-  explicit TLecteurQNE(const std::string& contenu) : data_(contenu) {}
+  explicit TLecteur(const std::string& contenu) : data_(contenu) {}
   bool Fin() const { return pos_ >= data_.size(); }
   size_t Position() const { return pos_; }
   // A short read raises the file layer's error (rtl::EInOutError, code 100).
@@ -163,28 +170,48 @@ class TLecteurQNE {
 };
 
 // The version byte, or -1 when there are fewer than 5 bytes or no signature.
-int VersionFichierQNE(const std::string& contenu);
-int VersionFichierQNE(const String& fichier);
+int VersionFichier(const std::string& contenu);
+int VersionFichier(const String& fichier);
 // Reads the signature's 5 bytes, then the header of that version.
-void LireEnteteQNE(int version, TLecteurQNE& lecteur, TEnregHeader& header);
+void LireEntete(int version, TLecteur& lecteur, TEntete& header);
 // The signature (with the given version, 13 unless told) and the header.
-void EcrireEnteteQNE(std::string& sortie, const TEnregHeader& header, int version = VersionQNECourante);
+void EcrireEntete(std::string& sortie, const TEntete& header, int version = VersionCourante);
 
 // One record: type byte and body, converted to the current version, width
 // and height raised to 5, value-field types renumbered for older files. Any
-// failure is EFormatQNE ceQNEFichierEndommage with an empty argument.
-TEnregQNE LireEnregQNE(int version, TLecteurQNE& lecteur);
+// failure is EFormat ceFichierEndommage with an empty argument.
+TEnreg LireEnreg(int version, TLecteur& lecteur);
 // The current-version body (Copier).
-std::string CopierEnregQNE(const TEnregQNE& e);
+std::string CopierEnreg(const TEnreg& e);
 // Sets a record from a current-version body (Coller).
-void CollerEnregQNE(TEnregQNE& e, const std::string& corps);
+void CollerEnreg(TEnreg& e, const std::string& corps);
 // Type byte and body of the given version. Texts are cut to their field; a
 // text over 255 characters raises EZYMException; a rule over 512 characters
-// EFormatQNE ceQNEAutreErreur "Formule mathématique trop longue [code]".
-void EcrireEnregQNE(std::string& sortie, const TEnregQNE& e, int version = VersionQNECourante);
+// EFormat ceAutreErreur "Formule mathématique trop longue [code]".
+void EcrireEnreg(std::string& sortie, const TEnreg& e, int version = VersionCourante);
 
 // Writes a file whole: to a temporary name beside it, renamed into place, so
 // that a failure never leaves a truncated layout.
 void EcrireFichierAtomique(const String& fichier, const std::string& contenu);
 // Reads a whole file; failure raises rtl::EFOpenError.
 std::string LireFichierEntier(const String& fichier);
+
+// The bytes of a layout file. A ZIP archive is extracted into a private
+// folder of its own under the user's temporary folder (removed afterwards):
+// the entry named like the archive, else the first entry, is read. Failures:
+// ceOuvertureImpossible (path), ceDecompressionImpossible (path).
+std::string LireContenuModele(const String& chemin);
+
+// A whole layout: signature, header and every record, in file order.
+// Failures: those of LireContenuModele, ceMauvaisFormat (path) without a
+// signature, the file layer's error inside the header, ceFichierEndommage
+// for a record.
+struct TModele {
+  int Version = VersionCourante;
+  TEntete Entete;
+  std::vector<TEnreg> Enregs;
+};
+TModele LireModele(const String& chemin);
+std::string EcrireModele(const TModele& modele, int version = VersionCourante);
+
+}  // namespace qne

@@ -5,12 +5,14 @@
 #include "base/U_ZYMException.h"
 #include "layout/U_FormatQNE.h"
 
+using namespace qne;
+
 namespace {
 
 // A record of the type with every field it stores set to a value that is not
 // its default, so that a field read from or written to a wrong offset shows.
-TEnregQNE Rempli(uint8_t type) {
-  TEnregQNE e;
+TEnreg Rempli(uint8_t type) {
+  TEnreg e;
   e.Type = type;
   e.Left = 10;
   e.Top = -20;
@@ -113,15 +115,15 @@ std::vector<uint8_t> TousLesTypes() {
   return t;
 }
 
-std::string Fichier(const TEnregHeader& h, const std::vector<TEnregQNE>& enregs, int version = 13) {
+std::string Fichier(const TEntete& h, const std::vector<TEnreg>& enregs, int version = 13) {
   std::string f;
-  EcrireEnteteQNE(f, h, version);
-  for (const auto& e : enregs) EcrireEnregQNE(f, e, version);
+  EcrireEntete(f, h, version);
+  for (const auto& e : enregs) EcrireEnreg(f, e, version);
   return f;
 }
 
-TEnregHeader EnteteRempli() {
-  TEnregHeader h;
+TEntete EnteteRempli() {
+  TEntete h;
   h.TypeAcces = taCommentaire;
   h.UtiliserMDP = true;
   h.NomEtat = u"Synthèse DSN";
@@ -143,24 +145,24 @@ uint8_t At(const std::string& s, size_t i) { return static_cast<uint8_t>(s.at(i)
 }  // namespace
 
 TEST(QneFormat, EveryRecordTypeRoundTripsByteForByte) {
-  TEnregHeader h = EnteteRempli();
-  std::vector<TEnregQNE> enregs;
-  size_t attendu = 5 + TailleEnteteQNE;
+  TEntete h = EnteteRempli();
+  std::vector<TEnreg> enregs;
+  size_t attendu = 5 + TailleEntete;
   for (uint8_t t : TousLesTypes()) {
     enregs.push_back(Rempli(t));
     attendu += 1 + static_cast<size_t>(TailleEnreg(t));
   }
   std::string f = Fichier(h, enregs);
   ASSERT_EQ(f.size(), attendu);
-  ASSERT_EQ(VersionFichierQNE(f), 13);
+  ASSERT_EQ(VersionFichier(f), 13);
 
-  TLecteurQNE l(f);
+  TLecteur l(f);
   l.Lire(5);
-  TEnregHeader lu;
-  LireEnteteQNE(13, l, lu);
+  TEntete lu;
+  LireEntete(13, l, lu);
   EXPECT_EQ(lu, h);
-  std::vector<TEnregQNE> relus;
-  while (!l.Fin()) relus.push_back(LireEnregQNE(13, l));
+  std::vector<TEnreg> relus;
+  while (!l.Fin()) relus.push_back(LireEnreg(13, l));
   ASSERT_EQ(relus.size(), enregs.size());
   for (size_t i = 0; i < enregs.size(); ++i) EXPECT_EQ(relus[i], enregs[i]) << "type " << int(enregs[i].Type);
   EXPECT_EQ(Fichier(lu, relus), f);
@@ -185,21 +187,21 @@ TEST(QneFormat, FieldsSitAtTheirOffsets) {
       {teBouton, 16, 7},          {teBouton, 81, 15},       {teBouton, 337, 5},
   };
   for (const auto& c : cas) {
-    TEnregQNE e = Rempli(c.type);
-    std::string corps = CopierEnregQNE(e);
+    TEnreg e = Rempli(c.type);
+    std::string corps = CopierEnreg(e);
     ASSERT_EQ(corps.size(), static_cast<size_t>(TailleEnreg(c.type)));
     EXPECT_EQ(At(corps, c.offset), c.octet) << "type " << int(c.type) << " offset " << c.offset;
   }
-  std::string label = CopierEnregQNE(Rempli(teLabel));
+  std::string label = CopierEnreg(Rempli(teLabel));
   EXPECT_EQ(label.substr(17, 3), "\xC9t\xE9") << "captions are Windows-1252";
   EXPECT_EQ(At(label, 12), 0x04);
   EXPECT_EQ(At(label, 15), 0x01);
 }
 
 TEST(QneFormat, HeaderLayoutBothSizes) {
-  TEnregHeader h = EnteteRempli();
+  TEntete h = EnteteRempli();
   std::string f;
-  EcrireEnteteQNE(f, h);
+  EcrireEntete(f, h);
   ASSERT_EQ(f.size(), 5u + 1522u);
   EXPECT_EQ(f.substr(0, 5), std::string("\x03QNE\x0D", 5));
   std::string b = f.substr(5);
@@ -215,12 +217,12 @@ TEST(QneFormat, HeaderLayoutBothSizes) {
   EXPECT_EQ(At(b, 1521), 0xBE);
 
   std::string v4;
-  EcrireEnteteQNE(v4, h, 4);
+  EcrireEntete(v4, h, 4);
   ASSERT_EQ(v4.size(), 5u + 1523u);
-  TLecteurQNE l(v4);
+  TLecteur l(v4);
   l.Lire(5);
-  TEnregHeader lu;
-  LireEnteteQNE(4, l, lu);
+  TEntete lu;
+  LireEntete(4, l, lu);
   EXPECT_EQ(lu.Orientation, 0) << "old headers read as portrait";
   EXPECT_TRUE(lu.Filler.empty());
   EXPECT_EQ(lu.TailleGrille, 0xBEEF);
@@ -228,14 +230,14 @@ TEST(QneFormat, HeaderLayoutBothSizes) {
 
   // A grid beyond 16 bits in an old header is a read failure.
   v4[5 + 1519 + 2] = 1;
-  TLecteurQNE l2(v4);
+  TLecteur l2(v4);
   l2.Lire(5);
-  EXPECT_THROW(LireEnteteQNE(4, l2, lu), rtl::EInOutError);
+  EXPECT_THROW(LireEntete(4, l2, lu), rtl::EInOutError);
   // A file ending inside the header fails with the file layer's error.
   std::string court = f.substr(0, 900);
-  TLecteurQNE l3(court);
+  TLecteur l3(court);
   l3.Lire(5);
-  EXPECT_THROW(LireEnteteQNE(13, l3, lu), rtl::EInOutError);
+  EXPECT_THROW(LireEntete(13, l3, lu), rtl::EInOutError);
 }
 
 TEST(QneFormat, SignatureAndVersion) {
@@ -244,22 +246,22 @@ TEST(QneFormat, SignatureAndVersion) {
       {std::string("\x03QNE", 4), -1},     {"\x03QNF\x0D", -1},                {"\x04QNE\x0D", -1},
       {"", -1},
   };
-  for (const auto& c : cas) EXPECT_EQ(VersionFichierQNE(c.octets), c.version);
-  EXPECT_EQ(VersionFichierQNE(String(u"/nonexistent/x.qne")), -1);
+  for (const auto& c : cas) EXPECT_EQ(VersionFichier(c.octets), c.version);
+  EXPECT_EQ(VersionFichier(String(u"/nonexistent/x.qne")), -1);
 }
 
 // Older bodies convert to the current one: fields they lack take their stated values.
 TEST(QneFormat, OlderBodiesReadThroughTheirOwnLayouts) {
   for (int version = 4; version <= 12; ++version) {
     for (uint8_t t : TousLesTypes()) {
-      TEnregQNE e = Rempli(t);
+      TEnreg e = Rempli(t);
       if (EstChampDynamique(t)) e.TypeChamp = 0;  // kept by every renumbering
       std::string f;
-      EcrireEnregQNE(f, e, version);
+      EcrireEnreg(f, e, version);
       ASSERT_EQ(f.size(), 1u + static_cast<size_t>(TailleEnreg(t, version))) << version << " " << int(t);
-      TLecteurQNE l(f);
-      TEnregQNE lu = LireEnregQNE(version, l);
-      TEnregQNE attendu = e;
+      TLecteur l(f);
+      TEnreg lu = LireEnreg(version, l);
+      TEnreg attendu = e;
       if ((t == teBande || t == teRupture)) attendu.Nom.clear();
       if (EstChampDynamique(t) && version <= 9) attendu.FormatPerso.clear();
       if (t == teImage && version <= 7) {
@@ -280,39 +282,39 @@ TEST(QneFormat, ValueFieldTypesAreRenumberedForOlderFiles) {
   };
   for (uint8_t type : {teDyna, teRubrique, teCalcul, teSysteme, teCalculDyna}) {
     for (const auto& c : cas) {
-      TEnregQNE e = Rempli(type);
+      TEnreg e = Rempli(type);
       e.TypeChamp = c.stocke;
       std::string f;
-      EcrireEnregQNE(f, e, c.version);
-      TLecteurQNE l(f);
+      EcrireEnreg(f, e, c.version);
+      TLecteur l(f);
       if (c.attendu < 0) {
         try {
-          LireEnregQNE(c.version, l);
+          LireEnreg(c.version, l);
           ADD_FAILURE() << "version " << c.version << " type " << int(c.stocke) << " accepted";
-        } catch (const EFormatQNE& x) {
-          EXPECT_EQ(x.CodeErreur, ceQNEFichierEndommage);
+        } catch (const EFormat& x) {
+          EXPECT_EQ(x.CodeErreur, ceFichierEndommage);
           EXPECT_EQ(x.Argument, u"");
         }
       } else {
-        EXPECT_EQ(LireEnregQNE(c.version, l).TypeChamp, c.attendu) << c.version << " " << int(c.stocke);
+        EXPECT_EQ(LireEnreg(c.version, l).TypeChamp, c.attendu) << c.version << " " << int(c.stocke);
       }
     }
   }
   // Other records keep their bytes whatever the version.
-  TEnregQNE label = Rempli(teShape);
+  TEnreg label = Rempli(teShape);
   std::string f;
-  EcrireEnregQNE(f, label, 5);
-  TLecteurQNE l(f);
-  EXPECT_EQ(LireEnregQNE(5, l), label);
+  EcrireEnreg(f, label, 5);
+  TLecteur l(f);
+  EXPECT_EQ(LireEnreg(5, l), label);
 }
 
 TEST(QneFormat, DamagedRecordsAreReportedAsSuch) {
   std::string bon;
-  EcrireEnregQNE(bon, Rempli(teLabel));
+  EcrireEnreg(bon, Rempli(teLabel));
   std::string longueurTropGrande = bon;
   longueurTropGrande[1 + 16] = static_cast<char>(255);  // fits 255: fine
   std::string courtTropLong;
-  EcrireEnregQNE(courtTropLong, Rempli(teLabelCourt));
+  EcrireEnreg(courtTropLong, Rempli(teLabelCourt));
   courtTropLong[1 + 16] = 65;  // beyond string[64]
   struct Cas { const char* nom; std::string octets; int version; } cas[] = {
       {"type 0", std::string(1, '\0') + std::string(400, 'x'), 13},
@@ -324,67 +326,67 @@ TEST(QneFormat, DamagedRecordsAreReportedAsSuch) {
       {"version 14", bon, 14},
   };
   for (const auto& c : cas) {
-    TLecteurQNE l(c.octets);
+    TLecteur l(c.octets);
     try {
-      LireEnregQNE(c.version, l);
+      LireEnreg(c.version, l);
       ADD_FAILURE() << c.nom << " accepted";
-    } catch (const EFormatQNE& x) {
-      EXPECT_EQ(x.CodeErreur, ceQNEFichierEndommage) << c.nom;
+    } catch (const EFormat& x) {
+      EXPECT_EQ(x.CodeErreur, ceFichierEndommage) << c.nom;
       EXPECT_EQ(x.Argument, u"") << c.nom;
     }
   }
-  TLecteurQNE l(longueurTropGrande);
-  EXPECT_NO_THROW(LireEnregQNE(13, l));
+  TLecteur l(longueurTropGrande);
+  EXPECT_NO_THROW(LireEnreg(13, l));
 }
 
 TEST(QneFormat, TinyItemsGrowToFiveUnits) {
   struct Cas { int l, t, r, b, er, eb; } cas[] = {
       {10, 10, 13, 12, 15, 15}, {10, 10, 15, 15, 15, 15}, {0, 0, 100, 2, 100, 5}, {50, 50, 40, 40, 55, 55}};
   for (const auto& c : cas) {
-    TEnregQNE e = Rempli(teShape);
+    TEnreg e = Rempli(teShape);
     e.Left = c.l, e.Top = c.t, e.Right = c.r, e.Bottom = c.b;
     std::string f;
-    EcrireEnregQNE(f, e);
-    TLecteurQNE l(f);
-    TEnregQNE lu = LireEnregQNE(13, l);
+    EcrireEnreg(f, e);
+    TLecteur l(f);
+    TEnreg lu = LireEnreg(13, l);
     EXPECT_EQ(lu.Right, c.er);
     EXPECT_EQ(lu.Bottom, c.eb);
   }
 }
 
 TEST(QneFormat, WriterCutsTextsAndRefusesWhatCannotFit) {
-  TEnregQNE court = Rempli(teLabelCourt);
+  TEnreg court = Rempli(teLabelCourt);
   court.Caption = std::u16string(100, u'é');
   std::string f;
-  EcrireEnregQNE(f, court);
-  TLecteurQNE l(f);
-  EXPECT_EQ(LireEnregQNE(13, l).Caption, std::u16string(64, u'é'));
+  EcrireEnreg(f, court);
+  TLecteur l(f);
+  EXPECT_EQ(LireEnreg(13, l).Caption, std::u16string(64, u'é'));
 
-  TEnregQNE label = Rempli(teLabel);
+  TEnreg label = Rempli(teLabel);
   label.Caption = std::u16string(255, u'x');
-  EXPECT_NO_THROW(CopierEnregQNE(label));
+  EXPECT_NO_THROW(CopierEnreg(label));
   label.Caption.push_back(u'x');
   try {
-    CopierEnregQNE(label);
+    CopierEnreg(label);
     ADD_FAILURE() << "256 characters accepted";
   } catch (const EZYMException& x) {
     EXPECT_EQ(x.Fonction(), u"ZYMChaine.ConvertirEnShortString()");
   }
 
-  TEnregQNE calcul = Rempli(teCalcul);
+  TEnreg calcul = Rempli(teCalcul);
   calcul.Regle = std::u16string(512, u'9');
-  std::string corps = CopierEnregQNE(calcul);
+  std::string corps = CopierEnreg(calcul);
   EXPECT_EQ(At(corps, 998), '9') << "a full rule has no terminator";
-  TEnregQNE relu;
+  TEnreg relu;
   relu.Type = teCalcul;
-  CollerEnregQNE(relu, corps);
+  CollerEnreg(relu, corps);
   EXPECT_EQ(relu.Regle, calcul.Regle);
   calcul.Regle.push_back(u'9');
   try {
-    CopierEnregQNE(calcul);
+    CopierEnreg(calcul);
     ADD_FAILURE() << "513-character rule accepted";
-  } catch (const EFormatQNE& x) {
-    EXPECT_EQ(x.CodeErreur, ceQNEAutreErreur);
+  } catch (const EFormat& x) {
+    EXPECT_EQ(x.CodeErreur, ceAutreErreur);
     EXPECT_EQ(x.Argument, u"Formule mathématique trop longue [SAL_NOM]");
   }
 }

@@ -11,6 +11,8 @@
 #include "base/U_Zip.h"
 #include "layout/U_FormatQNE.h"
 
+using namespace qne;
+
 namespace {
 
 std::string Qnegen() { return std::string(ZYM_BINARY_DIR) + "/qnegen"; }
@@ -38,21 +40,7 @@ class QneGen : public ::testing::Test {
     std::ofstream(p) << texte;
     return p;
   }
-  struct Modele {
-    int version;
-    TEnregHeader entete;
-    std::vector<TEnregQNE> enregs;
-  };
-  static Modele Relire(const std::string& fichier) {
-    std::string c = LireFichierEntier(rtl::FromUtf8(fichier));
-    Modele m;
-    m.version = VersionFichierQNE(c);
-    TLecteurQNE l(c);
-    l.Lire(5);
-    LireEnteteQNE(m.version, l, m.entete);
-    while (!l.Fin()) m.enregs.push_back(LireEnregQNE(m.version, l));
-    return m;
-  }
+  static TModele Relire(const std::string& fichier) { return LireModele(rtl::FromUtf8(fichier)); }
 
   std::string dir_, erreur_;
 };
@@ -63,31 +51,31 @@ TEST_F(QneGen, ExampleBuildsAndReadsBackInSavingOrder) {
   std::string exemple = std::string(ZYM_SOURCE_DIR) + "/layouts/exemple.txt";
   std::string sortie = dir_ + "/exemple.qne";
   ASSERT_EQ(Lancer("'" + exemple + "' '" + sortie + "'"), 0) << erreur_;
-  Modele m = Relire(sortie);
-  EXPECT_EQ(m.version, 13);
-  EXPECT_EQ(m.entete.NomEtat, u"Exemple");
-  EXPECT_EQ(m.entete.TypeAcces, taNormal);
-  EXPECT_EQ(m.entete.Table, u"EXEMPLE");
+  TModele m = Relire(sortie);
+  EXPECT_EQ(m.Version, 13);
+  EXPECT_EQ(m.Entete.NomEtat, u"Exemple");
+  EXPECT_EQ(m.Entete.TypeAcces, taNormal);
+  EXPECT_EQ(m.Entete.Table, u"EXEMPLE");
 
   std::vector<String> bandes;
   int32_t bas = 0;
-  for (const auto& e : m.enregs) {
+  for (const auto& e : m.Enregs) {
     if (e.Type != teBande && e.Type != teRupture) continue;
     bandes.push_back(e.Nom);
     EXPECT_EQ(e.Top, bas) << "bands stack";
     bas = e.Bottom;
   }
   EXPECT_EQ(bandes, (std::vector<String>{u"HAUTDEPAGE", u"DEBUT_ETAB", u"DETAIL", u"FIN_ETAB", u"BASDEPAGE"}));
-  ASSERT_FALSE(m.enregs.empty());
-  const TEnregQNE& dernier = m.enregs.back();
+  ASSERT_FALSE(m.Enregs.empty());
+  const TEnreg& dernier = m.Enregs.back();
   EXPECT_EQ(dernier.Type, teCalcul) << "formula fields are written after every other item";
   EXPECT_EQ(dernier.Code, u"TOTAL_BRUT");
   EXPECT_EQ(dernier.TypeCalcul, 1);
   EXPECT_EQ(dernier.Regle, u"[SAL_BRUT]");
 
-  const TEnregQNE* titre = nullptr;
-  const TEnregQNE* brut = nullptr;
-  for (const auto& e : m.enregs) {
+  const TEnreg* titre = nullptr;
+  const TEnreg* brut = nullptr;
+  for (const auto& e : m.Enregs) {
     if (e.Type == teLabel && !titre) titre = &e;
     if (e.Type == teRubrique && e.Code == u"SAL_BRUT") brut = &e;
   }
@@ -112,11 +100,11 @@ TEST_F(QneGen, OlderVersionsAndZippedOutput) {
       "band B kind=detail height=40\n"
       "  dyna x=0 y=0 w=100 h=16 code=C format=Monnetaire custom=\"x\"\n");
   ASSERT_EQ(Lancer("--version 9 '" + d + "' '" + dir_ + "/v9.qne'"), 0) << erreur_;
-  Modele m = Relire(dir_ + "/v9.qne");
-  EXPECT_EQ(m.version, 9);
-  ASSERT_EQ(m.enregs.size(), 2u);
-  EXPECT_EQ(m.enregs[0].Nom, u"") << "bands have no name before version 13";
-  EXPECT_EQ(m.enregs[1].FormatPerso, u"") << "no custom format before version 10";
+  TModele m = Relire(dir_ + "/v9.qne");
+  EXPECT_EQ(m.Version, 9);
+  ASSERT_EQ(m.Enregs.size(), 2u);
+  EXPECT_EQ(m.Enregs[0].Nom, u"") << "bands have no name before version 13";
+  EXPECT_EQ(m.Enregs[1].FormatPerso, u"") << "no custom format before version 10";
 
   std::string z = dir_ + "/z.qne";
   ASSERT_EQ(Lancer("--zip '" + d + "' '" + z + "'"), 0) << erreur_;
@@ -159,9 +147,9 @@ TEST_F(QneGen, QuotedTextsKeepTheirEqualsSignsAndEscapes) {
       "  label x=0 y=0 w=100 h=16 text=\"x = \\\"y\\\" # pas un commentaire\"\n"
       "  label x=0 y=20 w=100 h=16 text=\"\"\n");
   ASSERT_EQ(Lancer("'" + d + "' '" + dir_ + "/q.qne'"), 0) << erreur_;
-  Modele m = Relire(dir_ + "/q.qne");
-  EXPECT_EQ(m.entete.NomEtat, u"a=b");
-  ASSERT_EQ(m.enregs.size(), 3u);
-  EXPECT_EQ(m.enregs[1].Caption, u"x = \"y\" # pas un commentaire");
-  EXPECT_EQ(m.enregs[2].Caption, u"");
+  TModele m = Relire(dir_ + "/q.qne");
+  EXPECT_EQ(m.Entete.NomEtat, u"a=b");
+  ASSERT_EQ(m.Enregs.size(), 3u);
+  EXPECT_EQ(m.Enregs[1].Caption, u"x = \"y\" # pas un commentaire");
+  EXPECT_EQ(m.Enregs[2].Caption, u"");
 }

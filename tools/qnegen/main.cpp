@@ -19,6 +19,8 @@
 #include "layout/U_FormatQNE.h"
 #include "platform/rtl/Exception.h"
 
+using namespace qne;
+
 namespace {
 
 struct Erreur {
@@ -172,17 +174,17 @@ int32_t Couleur(Ligne& l, const std::string& cle, int32_t defaut) {
 String U(const std::string& s) { return rtl::FromUtf8(s); }
 
 struct Bande {
-  TEnregQNE enreg;
-  std::vector<TEnregQNE> items;
+  TEnreg enreg;
+  std::vector<TEnreg> items;
 };
 
 struct Modele {
-  TEnregHeader entete;
+  TEntete entete;
   std::vector<Bande> bandes;
-  TPoliceQNE police{0, u"Arial", 8, 0};
+  TPolice police{0, u"Arial", 8, 0};
 };
 
-void LirePolice(Ligne& l, TPoliceQNE& p) {
+void LirePolice(Ligne& l, TPolice& p) {
   if (l.A("font")) p.Nom = U(l.Texte("font"));
   p.Taille = static_cast<int32_t>(l.Entier("size", p.Taille));
   p.Couleur = Couleur(l, "color", p.Couleur);
@@ -191,7 +193,7 @@ void LirePolice(Ligne& l, TPoliceQNE& p) {
     if (l.Drapeau(styles[b])) p.Style |= static_cast<uint8_t>(1 << b);
 }
 
-void Entete(Ligne& l, TEnregHeader& h) {
+void Entete(Ligne& l, TEntete& h) {
   h.NomEtat = U(l.Texte("name"));
   h.Auteur = U(l.Texte("author"));
   h.Commentaires = U(l.Texte("comments"));
@@ -207,7 +209,7 @@ void Entete(Ligne& l, TEnregHeader& h) {
 void BandeDepuis(Ligne& l, Modele& m, bool rupture) {
   if (l.nom.empty()) Echec(l.numero, "nom de bande attendu");
   Bande b;
-  TEnregQNE& e = b.enreg;
+  TEnreg& e = b.enreg;
   e.Type = rupture ? teRupture : teBande;
   e.Nom = U(l.nom);
   e.TypeBande = Enumere(l, "kind", kTypesBande, rupture ? 4 : 2);
@@ -245,7 +247,7 @@ const std::map<std::string, uint8_t> kItems = {
 void ItemDepuis(Ligne& l, Modele& m, uint8_t type) {
   if (m.bandes.empty()) Echec(l.numero, "un élément doit suivre une bande");
   Bande& b = m.bandes.back();
-  TEnregQNE e;
+  TEnreg e;
   e.Type = type;
   long x = l.Entier("x", 0), y = l.Entier("y", 0), w = l.Entier("w", 80), h = l.Entier("h", 16);
   long largeur = b.enreg.Right - b.enreg.Left, hauteur = b.enreg.Bottom - b.enreg.Top;
@@ -334,7 +336,7 @@ Modele Lire(const std::string& chemin) {
       Entete(l, m.entete);
       entete = true;
     } else if (l.motCle == "font") {
-      m.police = TPoliceQNE{0, m.police.Nom, m.police.Taille, m.police.Couleur};
+      m.police = TPolice{0, m.police.Nom, m.police.Taille, m.police.Couleur};
       LirePolice(l, m.police);
     } else if (l.motCle == "band" || l.motCle == "break") {
       BandeDepuis(l, m, l.motCle == "break");
@@ -358,41 +360,35 @@ Modele Lire(const std::string& chemin) {
 // charts held back to the end (formulas first), so that they find their operands.
 std::string Ecrire(const Modele& m, int version) {
   std::string sortie;
-  EcrireEnteteQNE(sortie, m.entete, version);
-  std::vector<TEnregQNE> calculs, graphes;
+  EcrireEntete(sortie, m.entete, version);
+  std::vector<TEnreg> calculs, graphes;
   for (const auto& b : m.bandes) {
-    EcrireEnregQNE(sortie, b.enreg, version);
-    for (TEnregQNE e : b.items) {
+    EcrireEnreg(sortie, b.enreg, version);
+    for (TEnreg e : b.items) {
       if (e.Type == teCalcul || e.Type == teCalculDyna) {
         calculs.push_back(e);
       } else if (e.Type == teChart) {
         graphes.push_back(e);
       } else {
         if (e.Type == teRubrique && b.enreg.Type == teRupture) e.NiveauTab = 0;
-        EcrireEnregQNE(sortie, e, version);
+        EcrireEnreg(sortie, e, version);
       }
     }
   }
-  for (const auto& e : calculs) EcrireEnregQNE(sortie, e, version);
-  for (const auto& e : graphes) EcrireEnregQNE(sortie, e, version);
+  for (const auto& e : calculs) EcrireEnreg(sortie, e, version);
+  for (const auto& e : graphes) EcrireEnreg(sortie, e, version);
   return sortie;
 }
 
 std::string A(const String& s) { return "\"" + rtl::ToUtf8(s) + "\""; }
 
 void Dump(const std::string& chemin) {
-  std::string contenu = LireFichierEntier(rtl::FromUtf8(chemin));
-  int version = VersionFichierQNE(contenu);
-  if (version < 0) throw Erreur{"pas un fichier QNE : " + chemin};
-  TLecteurQNE l(contenu);
-  l.Lire(5);
-  TEnregHeader h;
-  LireEnteteQNE(version, l, h);
+  TModele m = LireModele(rtl::FromUtf8(chemin));
+  const TEntete& h = m.Entete;
   std::printf("version %d name=%s author=%s access=%d orientation=%d alias=%s table=%s grid=%d commentfile=%s\n",
-              version, A(h.NomEtat).c_str(), A(h.Auteur).c_str(), h.TypeAcces, h.Orientation, A(h.Alias).c_str(),
+              m.Version, A(h.NomEtat).c_str(), A(h.Auteur).c_str(), h.TypeAcces, h.Orientation, A(h.Alias).c_str(),
               A(h.Table).c_str(), h.TailleGrille, A(h.FichierCom).c_str());
-  while (!l.Fin()) {
-    TEnregQNE e = LireEnregQNE(version, l);
+  for (const TEnreg& e : m.Enregs) {
     std::printf("%2d (%d,%d)-(%d,%d)", e.Type, e.Left, e.Top, e.Right, e.Bottom);
     if (e.Type == teBande || e.Type == teRupture)
       std::printf(" band=%s kind=%d field=%s", A(e.Nom).c_str(), e.TypeBande, A(e.Champ).c_str());
@@ -416,13 +412,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  int version = VersionQNECourante;
+  int version = VersionCourante;
   bool zip = false, dump = false;
   std::vector<std::string> fichiers;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--version" && i + 1 < args.size()) {
       version = std::atoi(args[++i].c_str());
-      if (version < 4 || version > VersionQNECourante) return Usage();
+      if (version < 4 || version > VersionCourante) return Usage();
     } else if (args[i] == "--zip") {
       zip = true;
     } else if (args[i] == "--dump") {
