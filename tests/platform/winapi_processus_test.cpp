@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +70,18 @@ TEST(WinapiProcessus, ArgumentsIntactsDossierEtCodeDeSortie) {
   h = winapi::LancerProcessus({u"/bin/sh", u"-c", u"kill -TERM $$"}, u"", err);
   EXPECT_EQ(winapi::AttendreProcessus(h), 128 + 15);
   std::filesystem::remove_all(d);
+}
+
+TEST(WinapiProcessus, SignauxDeLHoteNonTransmis) {
+  // A host that ignores SIGPIPE or blocks SIGTERM must not hand that to the program.
+  struct sigaction ancien {};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTERM, &ignore, &ancien);
+  int err;
+  winapi::THandle h = winapi::LancerProcessus({u"/bin/sh", u"-c", u"kill -TERM $$; exit 0"}, u"", err);
+  sigaction(SIGTERM, &ancien, nullptr);
+  EXPECT_EQ(winapi::AttendreProcessus(h), 128 + 15);
 }
 
 TEST(WinapiProcessus, ListeEtDebogueur) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,10 +113,22 @@ THandle LancerProcessus(const std::vector<String>& Arguments, rtl::StringView Re
   posix_spawn_file_actions_init(&actions);
   std::string dossier = CheminNatif(Repertoire);
   if (!dossier.empty()) posix_spawn_file_actions_addchdir_np(&actions, dossier.c_str());
+  // The program starts with no blocked or ignored signal, whatever the host set for itself.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t vide, defaut;
+  sigemptyset(&vide);
+  sigfillset(&defaut);
+  sigdelset(&defaut, SIGKILL);
+  sigdelset(&defaut, SIGSTOP);
+  posix_spawnattr_setsigmask(&attr, &vide);
+  posix_spawnattr_setsigdefault(&attr, &defaut);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   int rc = natifs[0].find('/') == std::string::npos
-               ? posix_spawnp(&pid, natifs[0].c_str(), &actions, nullptr, argv.data(), environ)
-               : posix_spawn(&pid, natifs[0].c_str(), &actions, nullptr, argv.data(), environ);
+               ? posix_spawnp(&pid, natifs[0].c_str(), &actions, &attr, argv.data(), environ)
+               : posix_spawn(&pid, natifs[0].c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     err = rc;
