@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "base/U_ZYMFichier.h"
+
 std::unique_ptr<TRapporteurErreur> RapporteurErreur;
 
 String EZYMException::ConstruireMessage(const String& Fonction, uint16_t Code, const String& Details) {
@@ -113,6 +115,56 @@ void LibererPileException(rtl::Exception& E) {
 
 void InstallerCapturePile() { rtl::Exception::SetCaptureHook(&CapturerPileException); }
 void RetirerCapturePile() { rtl::Exception::SetCaptureHook(nullptr); }
+
+TZYMExceptionAnalyzer::TZYMExceptionAnalyzer(const String& FichierMap) {
+  if (!ZYMFichier::Existe(FichierMap))
+    throw rtl::Exception(
+        rtl::Format(u"Le fichier map %s n'existe pas ou n'a pas réussi à être chargé", {FichierMap}));
+  Map = std::make_unique<TMAPCollection>();
+  Map->LoadFromFile(FichierMap);
+}
+
+String TZYMExceptionAnalyzer::ObtenirPileAppel(const String& Pile) const {
+  String out;
+  size_t i = 0;
+  auto blanc = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; };
+  while (i < Pile.size()) {
+    while (i < Pile.size() && blanc(Pile[i])) ++i;
+    size_t j = i;
+    while (j < Pile.size() && !blanc(Pile[j])) ++j;
+    if (j == i) break;
+    String morceau = Pile.substr(i, j - i);
+    i = j;
+    int64_t v;
+    if (!rtl::TryStrToInt64(morceau, v) || v < 0 || v > 0xFFFFFFFFLL ||
+        morceau.find_first_of(u"xX") != String::npos)
+      throw rtl::EConvertError(u"'" + morceau + u"' n'est pas une valeur entière correcte");
+    String d = DecrireAdresse(static_cast<uint32_t>(v));
+    if (!d.empty()) out += d + u"\r\n";
+  }
+  return out;
+}
+
+String TZYMExceptionAnalyzer::DecrireAdresse(uint32_t Adresse) const {
+  // Frames of other modules can lie below this module's code base: they
+  // have no description here.
+  if (Adresse < Map->CodeBase()) return String();
+  uint32_t dep = 0;
+  String texte;
+  String nom = Map->GetNearestSymbol(Adresse, dep);
+  if (nom.empty()) return texte;
+  texte = nom + u" : $" + rtl::IntToHex(dep, 1);
+  if (Map->HasLines() && dep < 0x40000) {
+    uint32_t dep2 = 0;
+    int32_t debut = Map->GetNearestLine(Adresse - dep, dep2);
+    if (dep2 <= 0x2000) {
+      uint32_t dep3 = 0;
+      int32_t courante = Map->GetNearestLine(Adresse, dep3);
+      texte += u" (ligne " + rtl::IntToStr(courante) + u", debut fonction ligne " + rtl::IntToStr(debut) + u")";
+    }
+  }
+  return texte;
+}
 
 void U_ZYMException_Initialiser() {
   InstallerCapturePile();

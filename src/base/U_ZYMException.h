@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "base/U_LeakCheck.MapFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/String.h"
@@ -67,6 +68,19 @@ String TextePileException(const rtl::Exception& E);
 void LibererPileException(rtl::Exception& E);
 void InstallerCapturePile();
 void RetirerCapturePile();
+
+// Turns a captured stack into symbol names and line numbers with a linker map.
+class TZYMExceptionAnalyzer {
+ public:
+  // rtl::Exception when the file does not exist; load failures pass through.
+  explicit TZYMExceptionAnalyzer(const String& FichierMap);
+  // Pile: addresses separated by blanks (or line breaks), decimal or "$"
+  // hexadecimal; one described line, CRLF-ended, per address with a symbol.
+  String ObtenirPileAppel(const String& Pile) const;
+  String DecrireAdresse(uint32_t Adresse) const;
+
+  std::unique_ptr<TMAPCollection> Map;
+};
 
 void U_ZYMException_Initialiser();
 void U_ZYMException_Finaliser();

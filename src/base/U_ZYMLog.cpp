@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,11 @@
 #include <deque>
 #include <mutex>
 
+#include "base/U_ZYMFichier.h"
+#include "base/U_ZYMSysteme.h"
+#include "base/U_ZYMVersionFichier.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/winapi/Fichiers.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -40,33 +43,8 @@ String ErreurSysteme(int err) {
   return rtl::FromUtf8(strerror_r(err, buf, sizeof buf));
 }
 
-// Host facts. The system unit has the complete versions of these; the log
-// needs only the names and the executable.
-String NomOrdinateur() {
-  char buf[HOST_NAME_MAX + 1] = {};
-  if (gethostname(buf, sizeof buf - 1) != 0) return u"?";
-  String n = rtl::Trim(rtl::FromUtf8(buf).substr(0, 15));
-  return n.empty() ? String(u"?") : n;
-}
-
-String NomUtilisateur() {
-  struct passwd pw, *res = nullptr;
-  char buf[4096];
-  if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &res) != 0 || !res) return String();
-  return rtl::FromUtf8(res->pw_name);
-}
-
-std::string CheminExecutableUtf8() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return std::string(buf, static_cast<size_t>(n));
-}
-
 String NomExecutableSansExtension() {
-  String p = rtl::FromUtf8(CheminExecutableUtf8());
-  size_t slash = p.find_last_of(u"/\\");
-  if (slash != String::npos) p = p.substr(slash + 1);
+  String p = ZYMSysteme::ObtenirNomExecutable();
   size_t dot = p.rfind(u'.');
   if (dot != String::npos && dot > 0) p = p.substr(0, dot);
   return p;
@@ -138,7 +116,7 @@ bool AjouterLigneFichier(const std::string& chemin, int flags, const String& tex
   return ok;
 }
 
-bool CreerFichier(const String& nomFichier, ModeLog mode) {
+bool CreerFichier(const String& nomFichier, ModeLog mode, const String& entete) {
   std::lock_guard<std::mutex> verrou(VerrouLog);
   try {
     std::string chemin = rtl::ToUtf8(nomFichier);
@@ -148,7 +126,6 @@ bool CreerFichier(const String& nomFichier, ModeLog mode) {
     else
       flags |= O_CREAT | O_TRUNC;
     int err = 0;
-    String entete = rtl::Format(u"Rapport d'erreurs (%s/%s)", {NomOrdinateur(), NomUtilisateur()});
     if (AjouterLigneFichier(chemin, flags, entete, err)) {
       NomFichierLog = nomFichier;
       return true;
@@ -168,7 +145,7 @@ bool ZYMLog_EstDansBibliotheque() {
   if (!dladdr(reinterpret_cast<void*>(&ZYMLog_EstDansBibliotheque), &info) || !info.dli_fname) return false;
   char module[PATH_MAX], exe[PATH_MAX];
   if (!realpath(info.dli_fname, module)) return false;
-  std::string e = CheminExecutableUtf8();
+  std::string e = rtl::ToUtf8(winapi::CheminExecutable());
   if (e.empty() || !realpath(e.c_str(), exe)) return false;
   return std::strcmp(module, exe) != 0;
 }
@@ -199,8 +176,11 @@ String ZYMLog::ObtenirNomFichierErreurEnCours() {
 }
 
 bool ZYMLog::CreerFichierLog(const String& Repertoire, const String& NomFichier, bool Forcer) {
-  String nom;
+  String nom, entete;
   try {
+    // Read before taking the lock: these may log themselves.
+    entete = rtl::Format(u"Rapport d'erreurs (%s/%s)",
+                         {ZYMSysteme::ObtenirNomOrdinateur(), ZYMSysteme::ObtenirNomUtilisateur()});
     nom = NomFichier.empty()
               ? CheminJoint(Repertoire, u"erreurs_" + rtl::AnsiLowerCase(NomExecutableSansExtension()) + u".rpt")
               : CheminJoint(Repertoire, NomFichier);
@@ -209,20 +189,20 @@ bool ZYMLog::CreerFichierLog(const String& Repertoire, const String& NomFichier,
     NomFichierLog.clear();
     return false;
   }
-  return CreerFichier(nom, Forcer ? ModeLog::CreerForce : ModeLog::Creer);
+  return CreerFichier(nom, Forcer ? ModeLog::CreerForce : ModeLog::Creer, entete);
 }
 
 void ZYMLog::Signaler(const String& Chaine) {
-  String echec;
+  String echec, nomFichier;
   bool echecRecreation = false;
   int codeRecreation = 0;
   {
     std::lock_guard<std::mutex> verrou(VerrouLog);
     if (NomFichierLog.empty()) return;
+    nomFichier = NomFichierLog;
     std::string chemin = rtl::ToUtf8(NomFichierLog);
     int err = 0;
-    struct stat st;
-    if (::lstat(chemin.c_str(), &st) != 0) {
+    if (!ZYMFichier::Existe(NomFichierLog)) {
       if (!AjouterLigneFichier(chemin, OuvertureCommune | O_CREAT | O_TRUNC,
                                u"*** Droits insuffisants sur le répertoire (droit de listage) ou fichier de "
                                u"log recréé suite à effacement !",
@@ -235,13 +215,11 @@ void ZYMLog::Signaler(const String& Chaine) {
     if (!echecRecreation && !AjouterLigneFichier(chemin, OuvertureCommune | O_APPEND, SurUneLigne(Chaine), err))
       echec = ErreurSysteme(err);
     if (echec.empty()) return;
-    if (!echecRecreation)
-      echec = rtl::Format(u"Ecriture dans le fichier de log impossible (\"%s\"/\"%s\"/\"%s\"/\"%s\") !",
-                          {NomUtilisateur(), NomFichierLog, Chaine, echec});
   }
   // Raised once the lock is released.
   if (echecRecreation) throw rtl::EInOutError(echec, codeRecreation);
-  throw rtl::EFOpenError(echec);
+  throw rtl::EFOpenError(rtl::Format(u"Ecriture dans le fichier de log impossible (\"%s\"/\"%s\"/\"%s\"/\"%s\") !",
+                                     {ZYMSysteme::ObtenirNomUtilisateur(), nomFichier, Chaine, echec}));
 }
 
 namespace {
@@ -271,25 +249,18 @@ void ZYMLog::Ecrire(const String& Methode, const String& Chaine) {
 
 namespace {
 
-String VersionExecutable() {
-  // Host executables carry no version resource here.
-  return u"<Pas de version>";
-}
-
 String DateExecutable() {
-  struct stat st;
-  std::string exe = CheminExecutableUtf8();
-  if (exe.empty() || ::stat(exe.c_str(), &st) != 0) return String();
+  rtl::TDateTime date;
+  if (!winapi::DateFichier(winapi::CheminExecutable(), date)) return String();
   const auto& fs = rtl::DefaultFormatSettings();
-  return rtl::FormatDateTime(fs.ShortDateFormat + u" " + fs.LongTimeFormat,
-                             rtl::UnixToLocalDateTime(st.st_mtim.tv_sec, static_cast<int32_t>(st.st_mtim.tv_nsec)));
+  return rtl::FormatDateTime(fs.ShortDateFormat + u" " + fs.LongTimeFormat, date);
 }
 
 }  // namespace
 
 void ZYMLog::EcrireInfoAppli() {
-  Signaler(u"Version du logiciel : " + VersionExecutable());
-  Signaler(u"Nom du répertoire : " + rtl::FromUtf8(CheminExecutableUtf8()));
+  Signaler(u"Version du logiciel : " + ZYMVersionFichier::ObtenirChaine(zymfvfMajMinSsVerConstr));
+  Signaler(u"Nom du répertoire : " + winapi::CheminExecutable());
   Signaler(u"Date de l'exécutable : " + DateExecutable());
 }
 
@@ -309,8 +280,7 @@ void ZYMLog::RetournerFinTracer(rtl::TStringList& Liste, int Limite) {
     {
       std::lock_guard<std::mutex> verrou(VerrouLog);
       if (NomFichierLog.empty()) return;
-      struct stat st;
-      if (::stat(rtl::ToUtf8(NomFichierLog).c_str(), &st) != 0) return;
+      if (!ZYMFichier::Existe(NomFichierLog)) return;
       fichier.LoadFromFile(NomFichierLog, rtl::TEncoding::Ansi);
     }
     int n = fichier.Count();

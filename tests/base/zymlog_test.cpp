@@ -168,9 +168,11 @@ TEST_F(Log, DeletedFileIsRecreatedWithNoticeFirst) {
 
 TEST_F(Log, WriteFailuresRaiseAfterReleasingTheLock) {
   std::string f = Ouvrir();
-  // The log's name now names a folder: opening it for appending fails.
+  // The log's name is now a link to another file: it exists, but appending
+  // through a link is refused, so that nobody can redirect the log.
   std::filesystem::remove(f);
-  std::filesystem::create_directory(f);
+  DossierTemp::Ecrire(dir.Fichier("autre"), "intact");
+  std::filesystem::create_symlink(dir.Fichier("autre"), f);
   try {
     ZYMLog::Signaler(u"ligne\r\nperdue");
     FAIL() << "no exception";
@@ -184,6 +186,7 @@ TEST_F(Log, WriteFailuresRaiseAfterReleasingTheLock) {
   }
   // The lock was released: the log still answers.
   EXPECT_TRUE(ZYMLog::EstFichierErreurActif());
+  EXPECT_EQ(DossierTemp::Lire(dir.Fichier("autre")), "intact");
   std::filesystem::remove(f);
 
   // The folder itself is gone: the recreation fails as an input/output error.
