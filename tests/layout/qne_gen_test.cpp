@@ -129,6 +129,7 @@ TEST_F(QneGen, FaultyDescriptionsAreRefusedWithTheirLine) {
       {"layout\ntableau\n", "mot-clé inconnu \"tableau\""},
       {"band B height=20\nlayout\n", "ligne 2 : layout doit être la première ligne"},
       {"layout\nband height=20\n", "nom de bande attendu"},
+      {"layout file=../x.qne\n", "file= est un nom de fichier seul"},
   };
   for (const auto& c : cas) {
     std::string sortie = dir_ + "/ko.qne";
@@ -152,4 +153,18 @@ TEST_F(QneGen, QuotedTextsKeepTheirEqualsSignsAndEscapes) {
   ASSERT_EQ(m.Enregs.size(), 3u);
   EXPECT_EQ(m.Enregs[1].Caption, u"x = \"y\" # pas un commentaire");
   EXPECT_EQ(m.Enregs[2].Caption, u"");
+}
+
+TEST_F(QneGen, AllBuildsEveryDescriptionUnderItsFileName) {
+  std::filesystem::create_directory(dir_ + "/desc");
+  std::ofstream(dir_ + "/desc/a.txt") << "layout name=A\nband B height=20\n";
+  std::ofstream(dir_ + "/desc/b.txt") << "layout name=B file=\"liste_B.QNE\"\nband B height=20\n";
+  std::ofstream(dir_ + "/desc/notes.md") << "not a description";
+  ASSERT_EQ(Lancer("--all '" + dir_ + "/desc' '" + dir_ + "/sortie'"), 0) << erreur_;
+  EXPECT_EQ(Relire(dir_ + "/sortie/a.qne").Entete.NomEtat, u"A");
+  EXPECT_EQ(Relire(dir_ + "/sortie/liste_B.QNE").Entete.NomEtat, u"B");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ + "/sortie"), {}), 2);
+  std::ofstream(dir_ + "/desc/c.txt") << "layout\nbande\n";
+  EXPECT_EQ(Lancer("--all '" + dir_ + "/desc' '" + dir_ + "/sortie'"), 1);
+  EXPECT_NE(erreur_.find("c.txt, ligne 2"), std::string::npos) << erreur_;
 }

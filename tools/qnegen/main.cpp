@@ -1,6 +1,7 @@
 // qnegen: builds a QNE layout from its text description (layouts/README.md),
 // or prints a layout as text.
 //   qnegen [--version N] [--zip] DESCRIPTION SORTIE.qne
+//   qnegen [--version N] [--zip] --all DESCRIPTIONS SORTIES
 //   qnegen --dump FICHIER.qne
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "base/U_Zip.h"
 #include "layout/U_FormatQNE.h"
 #include "platform/rtl/Exception.h"
+#include "platform/winapi/Fichiers.h"
 
 using namespace qne;
 
@@ -179,6 +182,7 @@ struct Bande {
 };
 
 struct Modele {
+  std::string fichier;  // the layout's file name, for --all
   TEntete entete;
   std::vector<Bande> bandes;
   TPolice police{0, u"Arial", 8, 0};
@@ -193,7 +197,10 @@ void LirePolice(Ligne& l, TPolice& p) {
     if (l.Drapeau(styles[b])) p.Style |= static_cast<uint8_t>(1 << b);
 }
 
-void Entete(Ligne& l, TEntete& h) {
+void Entete(Ligne& l, TEntete& h, std::string& fichier) {
+  fichier = l.Texte("file");
+  if (fichier.find_first_of("/\\") != std::string::npos || fichier == "." || fichier == "..")
+    Echec(l.numero, "file= est un nom de fichier seul");
   h.NomEtat = U(l.Texte("name"));
   h.Auteur = U(l.Texte("author"));
   h.Commentaires = U(l.Texte("comments"));
@@ -333,7 +340,7 @@ Modele Lire(const std::string& chemin) {
     if (l.motCle.empty()) continue;
     if (l.motCle == "layout") {
       if (entete || !m.bandes.empty()) Echec(numero, "layout doit être la première ligne, une seule fois");
-      Entete(l, m.entete);
+      Entete(l, m.entete, m.fichier);
       entete = true;
     } else if (l.motCle == "font") {
       m.police = TPolice{0, m.police.Nom, m.police.Taille, m.police.Couleur};
@@ -404,8 +411,32 @@ void Dump(const std::string& chemin) {
 int Usage() {
   std::fprintf(stderr,
                "usage : qnegen [--version N] [--zip] DESCRIPTION SORTIE.qne\n"
+               "        qnegen [--version N] [--zip] --all DOSSIER_DESCRIPTIONS DOSSIER_SORTIE\n"
                "        qnegen --dump FICHIER.qne\n");
   return 2;
+}
+
+// Writes the layout, zipped as the designer does when asked: the layout
+// under its own name, no password.
+bool Produire(const Modele& m, int version, bool zip, const std::string& sortie) {
+  std::string contenu = Ecrire(m, version);
+  if (!zip) {
+    EcrireFichierAtomique(rtl::FromUtf8(sortie), contenu);
+    return true;
+  }
+  std::string dossier = winapi::RepertoireTemporaireNatif() + "/qnegenXXXXXX";
+  if (!::mkdtemp(dossier.data())) throw Erreur{"dossier temporaire indisponible"};
+  std::string brut = dossier + "/" + sortie.substr(sortie.find_last_of('/') + 1);
+  bool ok = false;
+  try {
+    EcrireFichierAtomique(rtl::FromUtf8(brut), contenu);
+    ok = ZYMZip::ArchiverFichier(rtl::FromUtf8(sortie), rtl::FromUtf8(brut), u"", u"", u"", false);
+  } catch (...) {
+    std::filesystem::remove_all(dossier);
+    throw;
+  }
+  std::filesystem::remove_all(dossier);
+  return ok;
 }
 
 }  // namespace
@@ -413,7 +444,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   int version = VersionCourante;
-  bool zip = false, dump = false;
+  bool zip = false, dump = false, tous = false;
   std::vector<std::string> fichiers;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--version" && i + 1 < args.size()) {
@@ -423,6 +454,8 @@ int main(int argc, char** argv) {
       zip = true;
     } else if (args[i] == "--dump") {
       dump = true;
+    } else if (args[i] == "--all") {
+      tous = true;
     } else if (args[i].rfind("--", 0) == 0) {
       return Usage();
     } else {
@@ -436,23 +469,23 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (fichiers.size() != 2) return Usage();
-    Modele m = Lire(fichiers[0]);
-    std::string contenu = Ecrire(m, version);
-    String sortie = rtl::FromUtf8(fichiers[1]);
-    if (!zip) {
-      EcrireFichierAtomique(sortie, contenu);
-      return 0;
+    if (!tous) return Produire(Lire(fichiers[0]), version, zip, fichiers[1]) ? 0 : 1;
+    std::vector<std::filesystem::path> descriptions;
+    for (const auto& d : std::filesystem::directory_iterator(fichiers[0]))
+      if (d.path().extension() == ".txt") descriptions.push_back(d.path());
+    std::sort(descriptions.begin(), descriptions.end());
+    std::filesystem::create_directories(fichiers[1]);
+    for (const auto& d : descriptions) {
+      Modele m;
+      try {
+        m = Lire(d.string());
+      } catch (const Erreur& e) {
+        throw Erreur{d.filename().string() + ", " + e.texte};
+      }
+      std::string nom = m.fichier.empty() ? d.stem().string() + ".qne" : m.fichier;
+      if (!Produire(m, version, zip, fichiers[1] + "/" + nom)) return 1;
     }
-    // Zipped as the designer does: the layout under its own name, no password.
-    std::string dossier = fichiers[1] + ".d";
-    std::string nom = fichiers[1].substr(fichiers[1].find_last_of('/') + 1);
-    std::string brut = dossier + "/" + nom;
-    ::mkdir(dossier.c_str(), 0700);
-    EcrireFichierAtomique(rtl::FromUtf8(brut), contenu);
-    bool ok = ZYMZip::ArchiverFichier(rtl::FromUtf8(fichiers[1]), rtl::FromUtf8(brut), u"", u"", u"", false);
-    ::unlink(brut.c_str());
-    ::rmdir(dossier.c_str());
-    return ok ? 0 : 1;
+    return 0;
   } catch (const Erreur& e) {
     std::fprintf(stderr, "qnegen : %s\n", e.texte.c_str());
     return 1;
