@@ -6,6 +6,8 @@
 #include "base/U_ZYMLog.h"
 #include "base/U_ZYMParametre.h"
 #include "base/uEncryptedZipFile.h"
+#include "layout/U_CreationComposants.h"
+#include "layout/U_Impression.h"
 #include "library/U_MoteurEditionDsn.h"
 
 namespace library {
@@ -18,10 +20,14 @@ void DemarrerUnites() {
   U_Test_Initialiser();
   U_UtilsDivers_Initialiser();
   uEncryptedZipFile_Initialiser();
+  U_Impression_Initialiser();
+  U_CreationComposants_Initialiser();
   U_MoteurEditionDsn_Initialiser();
 }
 
 void ArreterUnites() {
+  U_CreationComposants_Finaliser();
+  U_Impression_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();
   U_ZYMException_Finaliser();

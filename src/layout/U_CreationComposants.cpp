@@ -1,0 +1,313 @@
+#include "layout/U_CreationComposants.h"
+
+#include <unistd.h>
+
+#include "layout/U_LiensServices.h"
+#include "platform/rtl/Format.h"
+
+namespace db {
+// Declared here only so that the engine can free a dataset it created; the
+// data layer defines the class.
+class TDataSet;
+}  // namespace db
+
+namespace {
+std::unique_ptr<std::recursive_mutex> g_verrou;
+std::once_flag g_verrou_once;
+
+std::string CheminSysteme(const String& p) {
+  std::string s = rtl::ToUtf8(p);
+  for (auto& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+}  // namespace
+
+std::recursive_mutex& VerrouImpression() {
+  // Programs that skip the library start-up (tests) still get one lock.
+  std::call_once(g_verrou_once, [] {
+    if (!g_verrou) g_verrou = std::make_unique<std::recursive_mutex>();
+  });
+  return *g_verrou;
+}
+
+void U_CreationComposants_Initialiser() { VerrouImpression(); }
+
+void U_CreationComposants_Finaliser() {}
+
+// --- TImpressionQNE ---------------------------------------------------------------
+
+TImpressionQNE::TImpressionQNE(const void* owner) : MultiThread(owner != nullptr) {
+  FontZoneCommentaire.Name = u"Times New Roman";
+  FontZoneCommentaire.SetSize(10);
+}
+
+TImpressionQNE::~TImpressionQNE() {
+  liens::Ecrire(u"TImpressionQNE.Destroy", fichier_source_ + u"-Libération mémoire");
+  Reinitialiser();
+  liens::Ecrire(u"TImpressionQNE.Destroy", u"Nettoyage références");
+  if (pdf_interne_ && pdf_interne_->Printing()) pdf_interne_->Abort();
+}
+
+void TImpressionQNE::SetFichierSource(const String& f) {
+  fichier_source_ = f;
+  if (fichier_source_origine_.empty()) fichier_source_origine_ = f;
+}
+
+void TImpressionQNE::SetDonnees(db::TDataSet* d) { donnees_ = d; }
+
+void TImpressionQNE::SetPortee(const String& p) {
+  if (p == portee_) return;
+  portee_ = p;
+}
+
+void TImpressionQNE::SetTypeChampsVivants(TTypeChampsVivants t) {
+  type_champs_vivants_ = t;
+  for (TCComposant* c : vivants_) c->AppliquerTypeChampsVivants(t);
+}
+
+bool TImpressionQNE::FDP() const { return bandes_.NbComposants() == 0 || bandes_.LBande(1)->TypeBande() == tbFDP; }
+
+TFormatEtat TImpressionQNE::FormatEtatImpression() const {
+  TFormatEtat f = FormatEtat();
+  if (f == feWord && !FichierStyle.empty()) return feWord;
+  return f;
+}
+
+void TImpressionQNE::Reinitialiser() {
+  ruptures_.ToutEffacer();
+  fdp_dt_.reset();
+  index_detail_ = -1;
+  vivants_.ToutEffacer();
+  ole_.ToutEffacer();
+  // Items belong to the engine through Composants; bands through Bandes.
+  for (int i = 1; i <= bandes_.NbComposants(); ++i) bandes_.LBande(i)->ComposantsEnfants().ToutEffacer();
+  composants_.DetruireComposants();
+  bandes_.DetruireComposants();
+}
+
+void TImpressionQNE::ConstruireRuptures() {
+  ruptures_.ToutEffacer();
+  int n = bandes_.NbComposants();
+  int fin = n + 1;  // the end search continues upwards from here
+  for (int i = 2; i <= n; ++i) {
+    TCBande* debut = bandes_.LBande(i);
+    if (debut->TypeBande() != tbDebutRupture) continue;
+    int j = fin - 1;
+    while (j > i && bandes_.LBande(j)->TypeBande() != tbFinRupture) --j;
+    if (j <= i) throw EMoteurImpression(ceMauvaisFormat, fichier_source_);
+    ruptures_.Ajoute(debut);
+    ruptures_.Ajoute(bandes_.LBande(j));
+    fin = j;
+  }
+  index_detail_ = bandes_.RechercherBande(tbDetail, 1);
+  fdp_dt_ = std::make_unique<TCBande>();
+  fdp_dt_->SetTypeBande(tbComplementaire);
+  fdp_dt_->ImpressionQNE = this;
+  TCBande* detail = index_detail_ > 0 ? bandes_.LBande(index_detail_) : nullptr;
+  fdp_dt_->Left = detail ? detail->Left : 0;
+  fdp_dt_->Width = detail ? detail->Width : LargeurPageOrg();
+  fdp_dt_->Color = detail ? detail->Color : canvas::clWhite;
+  fdp_dt_->Brush.Color = fdp_dt_->Color;
+  fdp_dt_->Top = 0;
+  fdp_dt_->Height = 0;
+}
+
+void TImpressionQNE::Charger() {
+  Reinitialiser();
+  try {
+    if (!ChargeurImpression) throw EMoteurImpression(ceOuvertureImpossible, fichier_source_);
+    ChargeurImpression(*this);
+    if (FormatEtat() == feQuickRep && MultiThread) throw EMoteurImpression(ceQRNonMultiThread);
+    for (TCComposant* c : composants_) {
+      c->ImpressionQNE = this;
+      c->RelierMoteur(*this);
+      if (c->CommeChampDynamique()) vivants_.Ajoute(c);
+      if (dynamic_cast<TCOle*>(c)) ole_.Ajoute(c);
+    }
+    for (int i = 1; i <= bandes_.NbComposants(); ++i) bandes_.LBande(i)->ImpressionQNE = this;
+    if (!FDP()) ConstruireRuptures();
+  } catch (...) {
+    // A partial layout would print as a success on the next run.
+    Reinitialiser();
+    throw;
+  }
+  if (SurApresChargement) SurApresChargement(*this);
+}
+
+void TImpressionQNE::Executer() {
+  if (FormatEtat() == feQuickRep || !EtatCharge()) Charger();
+  InitialiserSourceDeDonnees();
+  Imprimer(false);
+}
+
+void TImpressionQNE::VerifierSourceDeDonnees() {
+  if (donnees_) return;
+  for (TCComposant* c : composants_)
+    if (c->ExigeDonnees()) throw EMoteurImpression(ceErreurBDD);
+}
+
+void TImpressionQNE::InitialiserSourceDeDonnees() {
+  if (SurInitialiserSourceDeDonnees) SurInitialiserSourceDeDonnees(*this);
+  for (TCComposant* c : composants_) c->AttribuerDonnees(donnees_);
+  VerifierSourceDeDonnees();
+}
+
+TRequeteMoteur TImpressionQNE::ConstruireRequete() const {
+  TRequeteMoteur r;
+  r.DatabaseName = Header.Alias;
+  r.SQL = u"SELECT * FROM " + Header.Table;
+  std::vector<String> valeurs = portee_.empty() ? std::vector<String>{} : rtl::SplitString(portee_, u";");
+  size_t v = 0;
+  bool where = false;
+  auto joindre = [&](const String& cond) {
+    r.SQL += (where ? u" AND " : u" WHERE ") + cond;
+    where = true;
+  };
+  std::vector<String> champs;
+  for (int i = 1; i <= ruptures_.NbComposants(); i += 2) {
+    auto* rup = dynamic_cast<TCRupture*>(ruptures_.LComposant(i));
+    champs.push_back(rup ? rup->Champ : String());
+  }
+  for (const String& champ : champs) {
+    if (v >= valeurs.size()) break;
+    r.Parametres.push_back(valeurs[v++]);
+    joindre(champ + u" = :P" + rtl::IntToStr(static_cast<int64_t>(r.Parametres.size())));
+  }
+  if (UtiliseQNEIndex) {
+    joindre(u"QNE_TYPE <> 'S'");
+    r.SQL += u" ORDER BY QNE_NUM";
+  } else if (!champs.empty()) {
+    String ordre;
+    for (const String& c : champs) ordre += (ordre.empty() ? u"" : u", ") + c;
+    r.SQL += u" ORDER BY " + ordre;
+  }
+  return r;
+}
+
+void TImpressionQNE::AffilierComposant(TCComposant* c) {
+  c->ImpressionQNE = this;
+  composants_.Ajoute(c);
+  TCBande* b = bandes_.TrouverBandeMere(*c);
+  c->SetBandeMere(b);
+  if (b) b->ComposantsEnfants().Ajoute(c);
+}
+
+void TImpressionQNE::AffilierTampon(TCTampon* tampon, bool arrierePlan) {
+  if (!FDP() || !arrierePlan) {
+    AffilierComposant(tampon);
+    return;
+  }
+  TCBande* b = bandes_.TrouverBandeMere(*tampon);
+  if (!b) {
+    // Not attached: the caller keeps it.
+    return;
+  }
+  TListeComposants& enfants = b->ComposantsEnfants();
+  std::vector<TCComposant*> labels;
+  for (int i = enfants.NbComposants(); i >= 1; --i) {
+    TCComposant* c = enfants.LComposant(i);
+    if (dynamic_cast<TCLabel*>(c) && !dynamic_cast<TCTampon*>(c) && !c->CommeChampDynamique() && !c->ComposantStyle) {
+      labels.insert(labels.begin(), c);
+      enfants.Supprime(i);
+    }
+  }
+  AffilierComposant(tampon);
+  for (TCComposant* c : labels) enfants.Ajoute(c);
+}
+
+void TImpressionQNE::RetirerComposant(TCComposant* c) {
+  if (!c) return;
+  if (TCBande* b = c->BandeMere()) {
+    int p = b->ComposantsEnfants().RechercherComposant(c);
+    if (p > 0) b->ComposantsEnfants().Supprime(p);
+  }
+  int p = composants_.RechercherComposant(c);
+  if (p > 0) composants_.Supprime(p);
+  p = vivants_.RechercherComposant(c);
+  if (p > 0) vivants_.Supprime(p);
+  p = ole_.RechercherComposant(c);
+  if (p > 0) ole_.Supprime(p);
+  std::default_delete<TCComposant>{}(c);
+}
+
+canvas::TCanvas* TImpressionQNE::CanvasCourant() const {
+  if (DestImp == diPDF && pdf_interne_ && pdf_interne_->Canvas()) return pdf_interne_->Canvas();
+  return CanvasDestination(DestImp);
+}
+
+void TImpressionQNE::AbandonnerDocument() {
+  if (DestImp == diPDF) {
+    if (pdf_interne_ && pdf_interne_->Printing()) pdf_interne_->Abort();
+    if (ImprimantePDF().Printing()) ImprimantePDF().Abort();
+  } else if (DestImp == diImprimante && Imprimante().Printing()) {
+    Imprimante().Abort();
+  }
+}
+
+void TImpressionQNE::ImprimerEtatQNE() {
+  TWPPDFPrinterOrientable* pdf = pdf_interne_.get();
+  bool spool = DestImp == diPDF || DestImp == diImprimante ? GestionSpool : true;
+  if (spool) DebutDocumentDestination(DestImp, Header.Orientation, fichier_source_, pdf);
+  for (int i = 1; i <= bandes_.NbComposants(); ++i) {
+    TCBande* b = bandes_.LBande(i);
+    if (b->TypeBande() != tbFDP) continue;
+    if (i > 1) {
+      NouvellePageDestination(DestImp, pdf);
+      ++NumPageEnCoursImpression;
+    }
+    canvas::TRect r;
+    b->Imprime(DestImp, r);
+    for (TCComposant* c : b->ComposantsEnfants()) {
+      c->NumeroDePageLocal = NumPageEnCoursImpression;
+      c->Imprime(DestImp, r);
+    }
+  }
+  if (spool) FinDocumentDestination(DestImp, pdf);
+}
+
+void TImpressionQNE::Imprimer(bool, const String&) {
+  liens::Signaler(rtl::Format(u"Génération de l'état \"%s\" (mode : %d)", {fichier_source_, static_cast<int>(DestImp)}));
+  std::lock_guard<std::recursive_mutex> verrou(VerrouImpression());
+  termine_ = false;
+  try {
+    if (DestImp == diPDF && MultiThread) {
+      if (!pdf_interne_) {
+        pdf_interne_ = std::make_unique<TWPPDFPrinterOrientable>();
+        pdf_interne_->Modes |= ModePDF(wpNoTextRectClipping);
+      }
+      if (PDFModes != 0) pdf_interne_->Modes = PDFModes;
+      if (!FichierDestination.empty() && !pdf_interne_->Printing()) {
+        ::unlink(CheminSysteme(FichierDestination).c_str());
+        pdf_interne_->SetFileName(FichierDestination);
+      }
+    }
+    NumPageEnCoursImpression = 1;
+    switch (FormatEtatImpression()) {
+      case feExcel:
+      case feWord:
+      case fePDF:
+      case feQuickRep:
+        throw EMoteurImpression(ceAutreErreur, u"Source non imprimable sur ce poste (" + fichier_source_ + u")");
+      case feCmt:
+        throw EMoteurImpression(ceAutreErreur, u"Etat \"cmt\" non imprimable directement !");
+      default:
+        ImprimerEtatQNE();
+        break;
+    }
+    if (GestionAutoPagination) NbPages = NumPageEnCoursImpression;
+    nb_pages_reel_ = NumPageEnCoursImpression;
+  } catch (const EMoteurImpression& e) {
+    liens::Signaler(rtl::Format(u"Génération de l'état impossible (%s) !", {fichier_source_}) + u" (\"" + e.Message() + u"\")");
+    AbandonnerDocument();
+    termine_ = true;
+    throw;
+  } catch (const std::exception& e) {
+    String msg = rtl::ExceptionMessage(e);
+    liens::Signaler(rtl::Format(u"Génération de l'état impossible (%s) !", {fichier_source_}) + u" (\"" + msg + u"\")");
+    AbandonnerDocument();
+    termine_ = true;
+    throw EMoteurImpression(ceGenerationImpossible, fichier_source_ + rtl::Format(u" / \"%s\"", {msg}));
+  }
+  termine_ = true;
+}

@@ -1,0 +1,220 @@
+#include "layout/U_Impression.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "layout/U_LiensServices.h"
+#include "layout/U_ZYMPDF.h"
+#include "platform/rtl/Format.h"
+
+// --- EMoteurImpression -------------------------------------------------------
+
+String EMoteurImpression::MessagePour(TCodeErreur code, const String& a) {
+  auto f = [&](const char16_t* fmt) { return rtl::Format(fmt, {a}); };
+  switch (code) {
+    case ceMauvaisFormat: return f(u"Format de fichier incorrect (%s) !");
+    case ceOuvertureImpossible: return f(u"Ouverture du fichier impossible (%s) !");
+    case ceLectureImpossible: return f(u"Lecture du fichier impossible (%s) !");
+    case ceEcritureImpossible: return f(u"Ecriture du fichier impossible (%s) !");
+    case ceFichierEndommage: return f(u"Fichier endommagé (%s) !");
+    case ceGenerationImpossible: return f(u"Génération de l'état impossible (%s) !");
+    case ceErreurCommentaires: return f(u"Erreur de fichier de commentaires (%s) !");
+    case ceErreurFormatCommentaires: return u"Erreur le fichier doit comporter une zone de commentaires !";
+    case ceRienAImprimer: return u"Erreur: rien à imprimer !";
+    case ceNumEtatIncorrect: return f(u"Numéro d'état incorrect (%s)");
+    case ceErreurFormatage: return f(u"Erreur de formatage (%s) !");
+    case ceErreurBDD: return u"La source de donnée n'est pas spécifiée !";
+    case ceCompressionImpossible: return f(u"Compression du fichier impossible (%s)");
+    case ceDecompressionImpossible: return f(u"Décompression du fichier impossible (%s)");
+    case ceInteractionImpossible: return f(u"Interaction impossible (%s) !");
+    case ceQRNonMultiThread: return u"La génération d'un état QR en multithread est impossible !";
+    case ceAutreErreur: return f(u"Erreur du moteur d'impression (%s) !");
+    default: return rtl::Format(u"Erreur du moteur d'édition QNE. Code n°%x", {static_cast<int>(code)});
+  }
+}
+
+EMoteurImpression::EMoteurImpression(TCodeErreur code, const String& argument)
+    : rtl::Exception(MessagePour(code, argument)), CodeErreur(code) {}
+
+// --- TWPPDFPrinterOrientable ---------------------------------------------------
+
+TWPPDFPrinterOrientable::TWPPDFPrinterOrientable()
+    : Modes(ModePDF(wpExactTextPositioning) | ModePDF(wpNoTextRectClipping) | ModePDF(wpClipRectSupport)),
+      // 6 mm at the screen's resolution.
+      marge_(static_cast<int>(std::nearbyint(canvas::PixelsPerInch * 0.23622047244094488189))) {
+  pdf_.Producer = ZYMPDF::Producteur();
+  pdf_.Compress = !liens::ParametreExiste(u"/COMPRESSPDF-");
+}
+
+TWPPDFPrinterOrientable::~TWPPDFPrinterOrientable() = default;
+
+void TWPPDFPrinterOrientable::BeginDoc() { pdf_.BeginDoc(); }
+
+void TWPPDFPrinterOrientable::DebutPage() {
+  largeur_ = 748 + 2 * marge_;
+  hauteur_ = 1078 + 2 * marge_;
+  if (Orientation == poLandscape) std::swap(largeur_, hauteur_);
+  pdf_.StartPage(largeur_, hauteur_);
+}
+
+void TWPPDFPrinterOrientable::EndDoc() { pdf_.EndDoc(); }
+
+void TWPPDFPrinterOrientable::CreerSignet(const String& nom) { pdf_.AddOutline(nom, 1, 1); }
+
+// --- TImprimante ------------------------------------------------------------------------
+
+TImprimante::TImprimante() { FichierSortie = liens::DossierTemporaire() + u"/imprimante.pdf"; }
+
+void TImprimante::Marges() {
+  const TCapacitesImprimante& c = Capacites;
+  int physW = c.LargeurPhysique, physH = c.HauteurPhysique, offX = c.DecalageX, offY = c.DecalageY;
+  int horz = c.LargeurImprimable, vert = c.HauteurImprimable;
+  if (Orientation == poLandscape) {
+    std::swap(physW, physH);
+    std::swap(offX, offY);
+    std::swap(horz, vert);
+  }
+  int mx = static_cast<int>(std::nearbyint(c.PixelsParPouceX * 0.23622047244094488189));
+  int my = static_cast<int>(std::nearbyint(c.PixelsParPouceY * 0.23622047244094488189));
+  canvas::TRect& p = InfosMargesImp.Page;
+  p.Left = std::max(0, mx - offX);
+  p.Top = std::max(0, my - offY);
+  p.Right = horz - std::max(0, mx - (physW - horz - offX));
+  p.Bottom = vert - std::max(0, my - (physH - vert - offY));
+  InfosMargesImp.Largeur = p.Right - p.Left;
+  InfosMargesImp.Hauteur = p.Bottom - p.Top;
+}
+
+void TImprimante::DebutPage() {
+  int w = Capacites.LargeurImprimable, h = Capacites.HauteurImprimable;
+  if (Orientation == poLandscape) std::swap(w, h);
+  pdf_.StartPage(w, h);
+}
+
+void TImprimante::BeginDoc(TPrinterOrientation orientation, const String& nomTravail) {
+  if (Printing()) Abort();
+  Orientation = orientation;
+  Marges();
+  pdf_.UnitsPerInch = Capacites.PixelsParPouceX;
+  pdf_.FileName = FichierSortie;
+  pdf_.Title = nomTravail;
+  pdf_.Producer = ZYMPDF::Producteur();
+  pdf_.BeginDoc();
+  DebutPage();
+}
+
+void TImprimante::NewPage() {
+  if (!Printing()) return;
+  pdf_.EndPage();
+  DebutPage();
+}
+
+void TImprimante::EndDoc() { pdf_.EndDoc(); }
+
+// --- process-wide devices ---------------------------------------------------------
+
+namespace {
+std::unique_ptr<TWPPDFPrinterOrientable> g_pdf;
+std::unique_ptr<TImprimante> g_imprimante;
+}  // namespace
+
+TImprimante& Imprimante() {
+  if (!g_imprimante) g_imprimante = std::make_unique<TImprimante>();
+  return *g_imprimante;
+}
+
+TWPPDFPrinterOrientable& ImprimantePDF() {
+  if (!g_pdf) {
+    g_pdf = std::make_unique<TWPPDFPrinterOrientable>();
+    g_pdf->SetFileName(liens::DossierTemporaire() + u"/defaut.pdf");
+  }
+  return *g_pdf;
+}
+
+void U_Impression_Initialiser() {
+  ZYMPDF::Initialiser();
+  ImprimantePDF();
+  Imprimante();
+}
+
+void U_Impression_Finaliser() {
+  g_pdf.reset();
+  g_imprimante.reset();
+}
+
+// --- destinations ------------------------------------------------------------
+
+namespace {
+[[noreturn]] void DestinationIncorrecte(int d) {
+  throw EMoteurImpression(ceAutreErreur, rtl::Format(u"La destination d'impression n'est pas correcte (%d) !", {d}));
+}
+}  // namespace
+
+void DebutDocumentDestination(int destination, TPrinterOrientation orientation, const String& nomTravail,
+                              TWPPDFPrinterOrientable* pdf) {
+  switch (destination) {
+    case diPDF: {
+      TWPPDFPrinterOrientable& p = pdf ? *pdf : ImprimantePDF();
+      p.Imprimante().Title = nomTravail;
+      p.BeginDoc();
+      p.Orientation = orientation;
+      p.DebutPage();
+      return;
+    }
+    case diImprimante:
+      Imprimante().BeginDoc(orientation, nomTravail);
+      return;
+    default:
+      DestinationIncorrecte(destination);
+  }
+}
+
+void NouvellePageDestination(int destination, TWPPDFPrinterOrientable* pdf) {
+  switch (destination) {
+    case diPDF: {
+      TWPPDFPrinterOrientable& p = pdf ? *pdf : ImprimantePDF();
+      if (p.Printing()) p.EndPage();
+      p.DebutPage();
+      return;
+    }
+    case diImprimante:
+      Imprimante().NewPage();
+      return;
+    default:
+      DestinationIncorrecte(destination);
+  }
+}
+
+void FinDocumentDestination(int destination, TWPPDFPrinterOrientable* pdf) {
+  switch (destination) {
+    case diPDF: {
+      TWPPDFPrinterOrientable& p = pdf ? *pdf : ImprimantePDF();
+      if (p.Printing()) p.EndPage();
+      p.EndDoc();
+      liens::Signaler(rtl::Format(u"Génération du PDF terminée : \"%s\"", {p.FileName()}));
+      return;
+    }
+    case diImprimante:
+      Imprimante().EndDoc();
+      return;
+    default:
+      DestinationIncorrecte(destination);
+  }
+}
+
+canvas::TCanvas* CanvasDestination(TDestinationImpression destination) {
+  switch (destination) {
+    case diPDF:
+      if (ImprimantePDF().Canvas()) return ImprimantePDF().Canvas();
+      break;
+    case diImprimante:
+      if (Imprimante().Canvas()) return Imprimante().Canvas();
+      break;
+    default:
+      break;
+  }
+  throw EMoteurImpression(ceAutreErreur, u"Canvas non défini pour cette destination !");
+}
+
+canvas::TRect ReduireRect(const canvas::TRect& r) { return {r.Left - 20, r.Top - 20, r.Right - 20, r.Bottom - 20}; }
+canvas::TRect AgrandirRect(const canvas::TRect& r) { return {r.Left + 20, r.Top + 20, r.Right + 20, r.Bottom + 20}; }
