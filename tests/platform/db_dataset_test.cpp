@@ -433,32 +433,41 @@ TEST(CompareStrings, FrenchWordOrder) {
   EXPECT_EQ(db::CompareStrings(u"œuvre", u"ŒUVRE", true), 0);
 }
 
-TEST(DateTexts, ReadWithFrenchSettings) {
+TEST_F(DataSetTest, DateFieldsReadFrenchAndDatabaseTexts) {
   struct Case {
     const char16_t* text;
-    bool ok;
     double expected;
   } cases[] = {
-      {u"15/03/2024", true, rtl::EncodeDate(2024, 3, 15)},
-      {u" 15-03-2024 ", true, rtl::EncodeDate(2024, 3, 15)},
-      {u"2024-03-15", true, rtl::EncodeDate(2024, 3, 15)},
-      {u"15/03/2024 08:05:09", true, rtl::EncodeDate(2024, 3, 15) + rtl::EncodeTime(8, 5, 9, 0)},
-      {u"2024-03-15 08:05:09.250", true, rtl::EncodeDate(2024, 3, 15) + rtl::EncodeTime(8, 5, 9, 250)},
-      {u"10:30", true, rtl::EncodeTime(10, 30, 0, 0)},
-      {u"29/02/2023", false, 0},
-      {u"15/03/2024 25:00", false, 0},
-      {u"", false, 0},
-      {u"15/03/2024x", false, 0},
+      {u"15/03/2024", rtl::EncodeDate(2024, 3, 15)},
+      {u"15/03/2024 08:05:09", rtl::EncodeDate(2024, 3, 15) + rtl::EncodeTime(8, 5, 9, 0)},
+      {u"2024-03-15", rtl::EncodeDate(2024, 3, 15)},
+      {u"2024-03-15 08:05:09", rtl::EncodeDate(2024, 3, 15) + rtl::EncodeTime(8, 5, 9, 0)},
   };
+  t.Append();
   for (const Case& c : cases) {
-    double out = -1;
-    EXPECT_EQ(db::TryStrToDateTime(c.text, out), c.ok) << rtl::ToUtf8(c.text);
-    if (c.ok) {
-      EXPECT_NEAR(out, c.expected, 1e-9) << rtl::ToUtf8(c.text);
-    }
+    t.FieldByName(u"LE").SetAsString(c.text);
+    EXPECT_NEAR(t.FieldByName(u"LE").AsDateTime(), c.expected, 1e-9) << rtl::ToUtf8(c.text);
   }
-  EXPECT_THROW(db::StrToDateTime(u"32/01/2024"), rtl::EConvertError);
-  EXPECT_EQ(db::DateTimeToStr(rtl::EncodeDate(2024, 3, 15)), u"15/03/2024");
+  EXPECT_THROW(t.FieldByName(u"LE").SetAsString(u"2024-02-30"), rtl::EConvertError);
+  t.Cancel();
+}
+
+TEST_F(DataSetTest, VariantsInAndOut) {
+  t.Append();
+  t.FieldByName(u"NB").SetAsVariant(rtl::Variant(u"12"));
+  t.FieldByName(u"ACTIF").SetAsVariant(rtl::Variant(true));
+  t.FieldByName(u"LE").SetAsVariant(rtl::Variant::FromDate(rtl::EncodeDate(2024, 1, 2)));
+  t.FieldByName(u"CODE").SetAsVariant(rtl::Variant(u"x"));
+  t.Post();
+  EXPECT_EQ(t.FieldByName(u"NB").AsVariant(), rtl::Variant(12));
+  EXPECT_TRUE(t.FieldByName(u"TAUX").AsVariant().IsNull());
+  EXPECT_EQ(t.FieldByName(u"LE").AsVariant().VarType(), rtl::varDate);
+  EXPECT_TRUE(t.LocateVariant(u"CODE;NB", rtl::VarArrayOf({u"x", 12})));
+  EXPECT_TRUE(t.LocateVariant(u"ACTIF", rtl::Variant(true)));
+  t.Edit();
+  t.FieldByName(u"NB").SetAsVariant(rtl::Variant::Null());
+  EXPECT_TRUE(t.FieldByName(u"NB").IsNull());
+  t.Cancel();
 }
 
 }  // namespace

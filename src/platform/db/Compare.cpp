@@ -1,11 +1,7 @@
-// Sorting and comparison rules of the datasets, and the date texts of the
-// fields.
-#include <cmath>
-#include <cstring>
+// Sorting and comparison rules of the datasets.
+#include <algorithm>
 
 #include "platform/db/DataSet.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/Format.h"
 
 namespace db {
 
@@ -168,131 +164,6 @@ int CompareValues(const TValue& a, const TValue& b, bool caseInsensitive) {
   }
   // Mixed text and number: numbers first, as in a sorted variant list.
   return a.IsNumeric() ? -1 : 1;
-}
-
-// ---- Date texts ----
-
-namespace {
-
-bool ReadNumber(rtl::StringView s, size_t& i, int& out, int& digits) {
-  out = 0;
-  digits = 0;
-  while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && digits < 9) {
-    out = out * 10 + (s[i] - u'0');
-    ++i;
-    ++digits;
-  }
-  return digits > 0;
-}
-
-void SkipBlanks(rtl::StringView s, size_t& i) {
-  while (i < s.size() && s[i] == u' ') ++i;
-}
-
-bool ReadTime(rtl::StringView s, size_t& i, double& out) {
-  int h, n = 0, sec = 0, ms = 0, d;
-  if (!ReadNumber(s, i, h, d)) return false;
-  if (i >= s.size() || s[i] != u':') return false;
-  ++i;
-  if (!ReadNumber(s, i, n, d)) return false;
-  if (i < s.size() && s[i] == u':') {
-    ++i;
-    if (!ReadNumber(s, i, sec, d)) return false;
-    if (i < s.size() && (s[i] == u',' || s[i] == u'.')) {
-      ++i;
-      int frac;
-      if (!ReadNumber(s, i, frac, d)) return false;
-      while (d > 3) {
-        frac /= 10;
-        --d;
-      }
-      while (d < 3) {
-        frac *= 10;
-        ++d;
-      }
-      ms = frac;
-    }
-  }
-  if (h > 23 || n > 59 || sec > 59) return false;
-  out = (h * 3600000.0 + n * 60000.0 + sec * 1000.0 + ms) / 86400000.0;
-  return true;
-}
-
-}  // namespace
-
-bool TryStrToDateTime(rtl::StringView s, rtl::TDateTime& out) {
-  size_t i = 0;
-  SkipBlanks(s, i);
-  size_t start = i;
-  int a, b, c = 0, da, db, dc = 0;
-  double date = 0, time = 0;
-  bool haveDate = false;
-  if (ReadNumber(s, i, a, da) && i < s.size() && (s[i] == u'/' || s[i] == u'-' || s[i] == u'.')) {
-    char16_t sep = s[i];
-    ++i;
-    if (!ReadNumber(s, i, b, db)) return false;
-    bool third = i < s.size() && s[i] == sep;
-    if (third) {
-      ++i;
-      if (!ReadNumber(s, i, c, dc)) return false;
-    }
-    int y, m, d;
-    if (da == 4 && third) {  // year first (yyyy-mm-dd), as databases write it
-      y = a;
-      m = b;
-      d = c;
-    } else {
-      d = a;
-      m = b;
-      if (third) {
-        y = c;
-        if (dc <= 2) {
-          // Two-digit years fall within 50 years of the current year.
-          int cy, cm, cd;
-          rtl::DecodeDate(rtl::Date(), cy, cm, cd);
-          int century = cy - cy % 100;
-          y += century;
-          if (y > cy + 50) y -= 100;
-          if (y <= cy - 50) y += 100;
-        }
-      } else {
-        int cm, cd;
-        rtl::DecodeDate(rtl::Date(), y, cm, cd);
-      }
-    }
-    if (!rtl::TryEncodeDate(y, m, d, date)) return false;
-    haveDate = true;
-    SkipBlanks(s, i);
-    if (i < s.size() && s[i] == u'T' && da == 4) ++i;
-  } else {
-    i = start;
-  }
-  if (i < s.size()) {
-    if (!ReadTime(s, i, time)) return false;
-    SkipBlanks(s, i);
-  } else if (!haveDate) {
-    return false;
-  }
-  if (i != s.size()) return false;
-  out = date < 0 ? date - time : date + time;
-  return true;
-}
-
-rtl::TDateTime StrToDateTime(rtl::StringView s) {
-  rtl::TDateTime r;
-  if (!TryStrToDateTime(s, r)) throw rtl::EConvertError(u"'" + rtl::String(s) + u"' n'est pas une date et heure correcte");
-  return r;
-}
-
-rtl::String DateToStr(rtl::TDateTime dt) { return rtl::FormatDateTime(rtl::DefaultFormatSettings().ShortDateFormat, dt); }
-
-rtl::String TimeToStr(rtl::TDateTime dt) { return rtl::FormatDateTime(rtl::DefaultFormatSettings().LongTimeFormat, dt); }
-
-rtl::String DateTimeToStr(rtl::TDateTime dt) {
-  rtl::String r = DateToStr(dt);
-  double frac = std::fabs(dt - std::trunc(dt));
-  if (frac > 0) r += u" " + TimeToStr(dt);
-  return r;
 }
 
 }  // namespace db

@@ -645,6 +645,10 @@ bool TDataSet::Locate(rtl::StringView keyFields, const std::vector<TValue>& keyV
   return false;
 }
 
+bool TDataSet::LocateVariant(rtl::StringView keyFields, const rtl::Variant& keyValues, TLocateOptions options) {
+  return Locate(keyFields, ToValues(keyValues), options);
+}
+
 TValue TDataSet::Lookup(rtl::StringView keyFields, const std::vector<TValue>& keyValues, rtl::StringView resultField) {
   CheckActive();
   std::vector<TField*> fields = ResolveFields(keyFields);

@@ -204,6 +204,9 @@ class TField {
   void SetAsDateTime(rtl::TDateTime v);
   std::string AsBytes() const;  // blob content; text kinds give their UTF-8 form
   void SetAsBytes(std::string_view v);
+  // Null for a null field, else the value in the Variant type of its kind.
+  rtl::Variant AsVariant() const;
+  void SetAsVariant(const rtl::Variant& v);
   // The stored value as it is (null, or the kind of the field's type).
   TValue Value() const;
   void ReadValue(TValue& out) const;  // the same into a reused buffer
@@ -348,6 +351,9 @@ class TDataSet {
 
   // Searches. Key fields are a ";" list; values one per key field.
   virtual bool Locate(rtl::StringView keyFields, const std::vector<TValue>& keyValues, TLocateOptions options = {});
+  // One value, or an array of values for several key fields.
+  // (Named apart: a braced list would fit both forms.)
+  bool LocateVariant(rtl::StringView keyFields, const rtl::Variant& keyValues, TLocateOptions options = {});
   // The result field's value of the first matching record, without moving; null when none matches.
   TValue Lookup(rtl::StringView keyFields, const std::vector<TValue>& keyValues, rtl::StringView resultField);
 
@@ -496,13 +502,5 @@ class TDataSet {
 int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive);
 // Values of the same field: null first, then by kind.
 int CompareValues(const TValue& a, const TValue& b, bool caseInsensitive);
-
-// Date and time texts under the French settings: "dd/mm/yyyy", an
-// optional time "hh:nn[:ss[,zzz]]"; "-" and "." also separate the date.
-bool TryStrToDateTime(rtl::StringView s, rtl::TDateTime& out);
-rtl::TDateTime StrToDateTime(rtl::StringView s);  // EConvertError "'%s' n'est pas une date et heure correcte"
-rtl::String DateTimeToStr(rtl::TDateTime dt);     // date, and the time when it is not midnight
-rtl::String DateToStr(rtl::TDateTime dt);
-rtl::String TimeToStr(rtl::TDateTime dt);
 
 }  // namespace db

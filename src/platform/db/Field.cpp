@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Format.h"
 
 namespace db {
@@ -43,6 +44,22 @@ rtl::String TrueText(const rtl::String& displayValues, bool which) {
   size_t sep = displayValues.find(u';');
   if (sep == rtl::String::npos) return which ? displayValues : rtl::String();
   return which ? displayValues.substr(0, sep) : displayValues.substr(sep + 1);
+}
+
+// The run time's date texts, and the "yyyy-mm-dd[ hh:nn:ss]" form that
+// databases write.
+rtl::TDateTime ReadDateTime(rtl::StringView text) {
+  rtl::TDateTime d;
+  if (rtl::TryStrToDateTime(text, d)) return d;
+  rtl::String t = rtl::Trim(text);
+  if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') {
+    rtl::FormatSettings fs = rtl::DefaultFormatSettings();
+    fs.ShortDateFormat = u"yyyy/MM/dd";
+    fs.DateSeparator = u'-';
+    if (t.size() > 10 && t[10] == u'T') t[10] = u' ';
+    if (rtl::TryStrToDateTime(t, d, fs)) return d;
+  }
+  return rtl::StrToDateTime(text);  // raises the run time's message
 }
 
 bool IsPrefixNoCase(rtl::StringView prefix, rtl::StringView text) {
@@ -254,7 +271,7 @@ void TField::Coerce(const TValue& in, TValue& out) const {
           out.Clear();
           return;
         }
-        d = StrToDateTime(in.RawText());
+        d = ReadDateTime(in.RawText());
       } else if (in.kind() == K::Bytes) {
         throw rtl::EConvertError(u"Conversion impossible d'un contenu binaire en date");
       } else {
@@ -309,9 +326,10 @@ rtl::String TField::TextOf(const TValue& v, bool display) const {
     case K::DateTime: {
       double d = v.RawDateTime();
       if (display && !displayFormat_.empty()) return rtl::FormatDateTime(displayFormat_, d);
-      if (type_ == ftDate) return DateToStr(d);
-      if (type_ == ftTime) return TimeToStr(d);
-      return DateTimeToStr(d);
+      const rtl::FormatSettings& fs = rtl::DefaultFormatSettings();
+      if (type_ == ftDate) return rtl::FormatDateTime(fs.ShortDateFormat, d);
+      if (type_ == ftTime) return rtl::FormatDateTime(fs.LongTimeFormat, d);
+      return rtl::DateTimeToStr(d);
     }
   }
   return rtl::String();
@@ -425,7 +443,7 @@ rtl::TDateTime TField::AsDateTime() const {
   ReadValue(v);
   switch (v.kind()) {
     case K::Null: return 0;
-    case K::Text: return StrToDateTime(v.RawText());
+    case K::Text: return ReadDateTime(v.RawText());
     case K::Bytes: throw rtl::EConvertError(u"Conversion impossible d'un contenu binaire en date");
     default: return v.ToDouble();
   }
@@ -449,6 +467,14 @@ void TField::SetAsBytes(std::string_view b) {
   Coerce(TValue::FromBytes(std::string(b)), c);
   Store(c);
 }
+
+rtl::Variant TField::AsVariant() const {
+  TValue v;
+  ReadValue(v);
+  return ToVariant(v);
+}
+
+void TField::SetAsVariant(const rtl::Variant& v) { SetValue(ToValue(v)); }
 
 rtl::String TField::Text() const {
   if (OnGetText) {

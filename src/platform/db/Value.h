@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
 
 namespace db {
 
@@ -89,5 +91,11 @@ class TValue {
   rtl::String text_;
   std::string bytes_;
 };
+
+// Null and empty variants give a null value; an array raises EConvertError.
+TValue ToValue(const rtl::Variant& v);
+// Bytes become text (UTF-8 read).
+rtl::Variant ToVariant(const TValue& v);
+std::vector<TValue> ToValues(const rtl::Variant& v);  // an array's elements, or the one value
 
 }  // namespace db
