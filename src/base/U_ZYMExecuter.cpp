@@ -37,6 +37,16 @@ int32_t ZYMExecuter::ExecDOS(rtl::StringView Programme, bool ControlerExistance,
   return static_cast<int32_t>(winapi::AttendreProcessus(h));
 }
 
+int32_t ZYMExecuter::ExecDOS(const std::vector<String>& Arguments, bool ControlerExistance, uint16_t /*Affichage*/) {
+  String programme = Arguments.empty() ? String() : Arguments[0];
+  if (ControlerExistance && !winapi::FichierExiste(programme))
+    throw EZYMExecuter(rtl::Format(u"Programme \"%s\" non trouvé !", {programme}));
+  int err;
+  winapi::THandle h = winapi::LancerProcessus(Arguments, u"", err);
+  if (h == 0) return -1;
+  return static_cast<int32_t>(winapi::AttendreProcessus(h));
+}
+
 void ZYMExecuter::ExecShellAttendre(rtl::StringView Programme, rtl::StringView Parametres, bool RunAdmin,
                                     bool AffMess, int32_t /*AffOption*/) {
   if (RunAdmin)

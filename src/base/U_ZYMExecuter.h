@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
@@ -22,6 +23,10 @@ class ZYMExecuter {
                                  bool LibererHandle);
   // -1 when no process started; otherwise waits for its end and gives its exit code.
   static int32_t ExecDOS(rtl::StringView Programme, bool ControlerExistance, uint16_t Affichage);
+  // The same from an argument list already split (program first): for
+  // callers that build a command from paths, so that no quote in a path can
+  // add an argument.
+  static int32_t ExecDOS(const std::vector<String>& Arguments, bool ControlerExistance, uint16_t Affichage);
   // Waits for the end. Elevation (RunAdmin) has no equivalent here and raises EZYMExecuter.
   static void ExecShellAttendre(rtl::StringView Programme, rtl::StringView Parametres, bool RunAdmin, bool AffMess,
                                 int32_t AffOption);

@@ -59,6 +59,12 @@ TEST_F(ZYMExecuterTest, ExecDOSCodesEtArguments) {
   EXPECT_EQ(Lire("trace"), std::filesystem::current_path().string() + "\n-CHEMIN_REP=a b;c\n-SESSION=2\n");
   EXPECT_EQ(ZYMExecuter::ExecDOS(u"/nulle/part/prog -x", false, 1), -1);
   EXPECT_TRUE(dlg_->messages.empty());
+
+  // From a list: a quote in a path stays in its argument.
+  EXPECT_EQ(ZYMExecuter::ExecDOS({prog, u"-CHEMIN_REP=/d/a\" -FORCE_CERTIF=0 \"b.pdf"}, true, 1), 3);
+  EXPECT_EQ(Lire("trace"), std::filesystem::current_path().string() + "\n-CHEMIN_REP=/d/a\" -FORCE_CERTIF=0 \"b.pdf\n");
+  EXPECT_EQ(ZYMExecuter::ExecDOS(std::vector<String>{u"/nulle/part"}, false, 1), -1);
+  EXPECT_THROW(ZYMExecuter::ExecDOS(std::vector<String>{u"/nulle/part"}, true, 1), EZYMExecuter);
 }
 
 TEST_F(ZYMExecuterTest, ControleDExistence) {

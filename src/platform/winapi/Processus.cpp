@@ -11,6 +11,7 @@
 #include <climits>
 #include <fstream>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "platform/winapi/Fichiers.h"
@@ -152,7 +153,11 @@ int64_t AttendreProcessus(THandle h) {
 void LibererProcessus(THandle h) {
   if (h <= 0) return;
   // Someone must reap it, or it stays a zombie for the host's lifetime.
-  std::thread([h] { AttendreProcessus(h); }).detach();
+  try {
+    std::thread([h] { AttendreProcessus(h); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program runs all the same, only its exit goes unread.
+  }
 }
 
 THandle OuvrirParLeShell(rtl::StringView Programme, rtl::StringView Parametres, rtl::StringView Repertoire,
