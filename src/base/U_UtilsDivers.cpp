@@ -18,6 +18,7 @@
 namespace {
 
 const char16_t* const kMsgModeTrace = u"Mode trace : l'application peut subir quelques ralentissements !";
+bool AvertissementTraceEnAttente = false;
 
 bool Contient(const String& texte, const char16_t* motif) { return rtl::Pos(motif, texte) > 0; }
 
@@ -130,16 +131,23 @@ void DemarrerTrace(const String& CheminHote) {
   if (trace && !ZYMParametre::Existe(u"/ONESHOT") && !ZYMParametre::Existe(u"/BQE_AFFECT_AUTO")) {
     String hote = rtl::AnsiLowerCase(CheminHote);
     if (!Contient(hote, u"zymimportmultidossier") && !Contient(hote, u"dadir")) {
-      try {
-        ZYMLog::Signaler(kMsgModeTrace);
-      } catch (const std::exception&) {
-      }
+      AvertissementTraceEnAttente = true;
+      EcrireAvertissementTraceEnAttente();
     }
   }
 
   ChargementThemesDemande = !ZYMParametre::Existe(u"/THEME-");
   ChargementMacroDemande = true;
   CouleurPanneaux = LireCouleurPanneaux();
+}
+
+void EcrireAvertissementTraceEnAttente() {
+  if (!AvertissementTraceEnAttente || !ZYMLog::EstFichierErreurActif()) return;
+  AvertissementTraceEnAttente = false;
+  try {
+    ZYMLog::Signaler(kMsgModeTrace);
+  } catch (const std::exception&) {
+  }
 }
 
 void U_UtilsDivers_Initialiser() {

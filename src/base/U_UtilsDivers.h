@@ -71,8 +71,14 @@ bool RepertoireExiste(const String& Repertoire, bool AccepterRelatif);
 void EcrireDirectivesCompilation();
 
 // The start-up: log, trace switch, trace warning, window settings.
+// When the host has no log yet, the trace warning waits for the library
+// to create one (EcrireAvertissementTraceEnAttente).
 void DemarrerTrace();
 // The same for a given host executable path.
 void DemarrerTrace(const String& CheminHote);
+
+// Writes the trace warning that the start-up could not write for want of a
+// log file, once one is active; does nothing otherwise.
+void EcrireAvertissementTraceEnAttente();
 
 void U_UtilsDivers_Initialiser();

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/U_ZYMChemin.h"
+#include "base/U_UtilsDivers.h"
 #include "base/U_ZYMLog.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -25,6 +26,7 @@ void U_MoteurEditionDsn_Initialiser() {
   const String dossier = ZYMChemin::GetCheminTemp();
   // A host's existing log is reopened for appending, never emptied.
   if (!ZYMLog::CreerFichierLog(dossier, String(), false)) ZYMLog::CreerFichierLog(dossier, String(), true);
+  EcrireAvertissementTraceEnAttente();
 }
 
 TMoteurEditionDsn::TMoteurEditionDsn() = default;
