@@ -56,14 +56,19 @@ bool LireNombre(const String& s, double& v) {
   return false;
 }
 
-// The texts of a translated expression as units: one operator or character,
-// or a whole quoted text or bracketed reference, which stays opaque while
-// priorities are made explicit.
-using Unites = std::vector<String>;
+// A translated expression as one character per unit: quoted texts and
+// bracketed references stay opaque while priorities are made explicit, each
+// held aside and standing in the text as kOpaque.
+constexpr char16_t kOpaque = 0xFFFF;
+
+struct Unites {
+  std::vector<char16_t> c;
+  std::vector<String> opaques;
+};
 
 Unites Decouper(const String& s) {
   Unites u;
-  u.reserve(s.size());
+  u.c.reserve(s.size() * 2);
   size_t i = 0;
   while (i < s.size()) {
     size_t fin = i + 1;
@@ -78,14 +83,27 @@ Unites Decouper(const String& s) {
       }
       fin = fin < s.size() ? fin + 1 : s.size();
     }
-    u.push_back(s.substr(i, fin - i));
+    if (fin - i == 1 && s[i] != u'"' && s[i] != u'[' && s[i] != kOpaque) {
+      u.c.push_back(s[i]);
+    } else {
+      u.c.push_back(kOpaque);
+      u.opaques.push_back(s.substr(i, fin - i));
+    }
     i = fin;
   }
   return u;
 }
 
-// The character of a unit, 0 for an opaque one.
-char16_t Car(const String& u) { return (u.size() == 1 && u[0] != u'"' && u[0] != u'[') ? u[0] : 0; }
+String Recoller(const Unites& u) {
+  String s;
+  s.reserve(u.c.size() + 16);
+  size_t k = 0;
+  for (char16_t c : u.c) {
+    if (c == kOpaque) s += u.opaques[k++];
+    else s.push_back(c);
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -298,47 +316,48 @@ String TEvaluateur::TraduireFormule(const String& Instruction) {
 }
 
 String TEvaluateur::ParentheserPriorites(const String& S) {
-  Unites u = Decouper(S);
+  Unites unites = Decouper(S);
+  std::vector<char16_t>& u = unites.c;
+  auto inserer = [&u](size_t pos, char16_t c) { u.insert(u.begin() + static_cast<ptrdiff_t>(pos), c); };
 
   // A negative operand after an operator is grouped: 2*-3 -> 2*(-3).
   for (size_t i = 1; i + 1 < u.size(); ++i) {
-    if (Car(u[i]) != u'-' || !EstOperateur(Car(u[i - 1]))) continue;
+    if (u[i] != u'-' || !EstOperateur(u[i - 1])) continue;
     size_t j = i + 1;
     for (int niveau = 0; j < u.size(); ++j) {
-      char16_t c = Car(u[j]);
+      char16_t c = u[j];
       if (c == u'(') ++niveau;
       else if (c == u')') {
         if (niveau == 0) break;
         --niveau;
       } else if (niveau == 0 && EstOperateur(c)) break;
     }
-    u.insert(u.begin() + static_cast<ptrdiff_t>(j), u")");
-    u.insert(u.begin() + static_cast<ptrdiff_t>(i), u"(");
+    inserer(j, u')');
+    inserer(i, u'(');
     ++i;
   }
 
   for (size_t i = 0; i + 1 < u.size(); ++i) {
-    char16_t c = Car(u[i]);
+    char16_t c = u[i];
     if (EstPrefixe(c)) {
       // Its operand is the parenthesised group that follows; without one the
       // operator stands alone in its group, which the chain refuses.
       size_t fin = i + 1;
-      if (Car(u[i + 1]) == u'(') {
+      if (u[i + 1] == u'(') {
         size_t j = i + 1;
         for (int niveau = 0; j < u.size(); ++j) {
-          char16_t cj = Car(u[j]);
-          if (cj == u'(') ++niveau;
-          else if (cj == u')' && --niveau == 0) break;
+          if (u[j] == u'(') ++niveau;
+          else if (u[j] == u')' && --niveau == 0) break;
         }
         fin = j < u.size() ? j + 1 : u.size();
       }
-      u.insert(u.begin() + static_cast<ptrdiff_t>(fin), u")");
-      u.insert(u.begin() + static_cast<ptrdiff_t>(i), u"(");
+      inserer(fin, u')');
+      inserer(i, u'(');
       ++i;
     } else if (EstHautePriorite(c)) {
       size_t droite = i + 1;
       for (int niveau = 0; droite < u.size(); ++droite) {
-        char16_t cd = Car(u[droite]);
+        char16_t cd = u[droite];
         if (cd == u'(') ++niveau;
         else if (cd == u')') {
           if (niveau == 0) break;
@@ -347,23 +366,19 @@ String TEvaluateur::ParentheserPriorites(const String& S) {
       }
       size_t gauche = i;
       for (int niveau = 0; gauche > 0; --gauche) {
-        char16_t cg = Car(u[gauche - 1]);
+        char16_t cg = u[gauche - 1];
         if (cg == u')') ++niveau;
         else if (cg == u'(') {
           if (niveau == 0) break;
           --niveau;
         } else if (niveau == 0 && (cg == u'+' || cg == u'-')) break;
       }
-      u.insert(u.begin() + static_cast<ptrdiff_t>(droite), u")");
-      u.insert(u.begin() + static_cast<ptrdiff_t>(gauche), u"(");
+      inserer(droite, u')');
+      inserer(gauche, u'(');
       ++i;
     }
   }
-
-  String resultat;
-  resultat.reserve(S.size() * 2);
-  for (const String& x : u) resultat += x;
-  return resultat;
+  return Recoller(unites);
 }
 
 String TEvaluateur::EvaluerParentheses(const String& S, const String& Variable) {

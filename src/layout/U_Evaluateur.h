@@ -29,7 +29,7 @@ class TEvaluateur {
  public:
   // Outside input: a script longer than this, or parentheses nested deeper,
   // fails with EInvalidOp instead of running away.
-  static constexpr size_t TailleMaxFormule = 16384;
+  static constexpr size_t TailleMaxFormule = 4096;
   static constexpr int ProfondeurMaxParentheses = 128;
 
   TEvaluateur();
