@@ -6,17 +6,12 @@
 
 #include "layout/U_Evaluateur.h"
 #include "layout/U_EvaluateurUtils.h"
+#include "evaluateur_outils.h"
 #include "platform/rtl/Format.h"
 
 namespace {
 
-// Cases are written with a point; the evaluator reads the current separator.
-String F(const std::string& utf8) {
-  String s = rtl::FromUtf8(utf8);
-  for (char16_t& c : s)
-    if (c == u'.') c = rtl::DefaultFormatSettings().DecimalSeparator;
-  return s;
-}
+using evaltest::F;
 
 double Calculer(const std::string& formule, bool ignorerDivParZero = false) {
   TEvaluateur e;
