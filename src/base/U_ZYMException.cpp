@@ -64,15 +64,23 @@ String NomClasseException(const std::exception& E) {
   return rtl::FromUtf8(nom);
 }
 
-void CapturerPile(TBlocPile& Bloc, int NbIgnores) {
+[[gnu::noinline]] void CapturerPile(TBlocPile& Bloc, int NbIgnores) {
   Bloc.fill(0);
   if (NbIgnores < 0) NbIgnores = 0;
-  // This frame is skipped too.
-  constexpr int Max = static_cast<int>(std::tuple_size_v<TBlocPile>) + 16;
+  constexpr int Max = static_cast<int>(std::tuple_size_v<TBlocPile>) + 32;
   void* adresses[Max];
   int n = backtrace(adresses, Max);
+  // The list starts at our caller, wherever the capture itself (and an
+  // interceptor of it, under the sanitizers) put its own frames.
+  void* appelant = __builtin_return_address(0);
+  int debut = 1;
+  for (int i = 0; i < n; ++i)
+    if (adresses[i] == appelant) {
+      debut = i;
+      break;
+    }
   size_t slot = 0;
-  for (int i = 1 + NbIgnores; i < n && slot < Bloc.size(); ++i) {
+  for (int i = debut + NbIgnores; i < n && slot < Bloc.size(); ++i) {
     Dl_info info{};
     if (!dladdr(adresses[i], &info) || !info.dli_fbase) continue;
     uintptr_t decalage = reinterpret_cast<uintptr_t>(adresses[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);

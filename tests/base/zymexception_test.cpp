@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <regex>
 #include <stdexcept>
 
@@ -77,6 +79,26 @@ TEST(PileAppel, EveryExceptionCarriesItsStackOnceInstalled) {
   EXPECT_TRUE(sans.StackInfo().empty());
   EXPECT_EQ(TextePileException(sans), u"");
   U_ZYMException_Finaliser();
+}
+
+[[gnu::noinline]] void Marqueur(TBlocPile& bloc) {
+  CapturerPile(bloc, 0);
+  asm volatile("" ::: "memory");  // keeps the call from becoming a jump
+}
+
+TEST(PileAppel, SlotsAreOffsetsFromTheModuleBase) {
+  TBlocPile bloc;
+  bloc.fill(0xAB);
+  Marqueur(bloc);
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&Marqueur), &info), 0);
+  uintptr_t debut = reinterpret_cast<uintptr_t>(&Marqueur) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+  // The first slot is the return address inside Marqueur, as an offset of the test program.
+  EXPECT_GT(bloc[0], debut);
+  EXPECT_LT(bloc[0], debut + 4096);
+  size_t n = 0;
+  while (n < bloc.size() && bloc[n] != 0) ++n;
+  for (size_t i = n; i < bloc.size(); ++i) EXPECT_EQ(bloc[i], 0u);  // zeroed after the last
 }
 
 TEST(PileAppel, FormatStopsAtTheFirstZeroSlot) {
