@@ -124,6 +124,9 @@ void TCChampDynamique::AppliquerTypeChampsVivants(TTypeChampsVivants Type) {
 
 void TCChampDynamique::EcrireCorpsChamp(uint8_t* b) const {
   EcrireCorpsLabel(b);
+  // The value text is stored, unless the field shows its code.
+  const String code = u"[" + FCode + u"]";
+  EcrireChaineCourte(b, 16, 255, Caption == code ? code : FValeur);
   EcrireChaineCourte(b, 322, 128, FCode);
   b[451] = TypeChamp;
   EcrireChaineCourte(b, 452, 32, FFormatPerso);
