@@ -138,4 +138,32 @@ TEST(StringList, DelimitedText) {
   EXPECT_EQ(l.DelimitedText(), u"\"\"");
 }
 
+TEST(StringList, ChangeEventsComeOncePerUpdate) {
+  TStringList l;
+  int avant = 0, apres = 0;
+  l.OnChanging = [&](TStringList&) { ++avant; };
+  l.OnChange = [&](TStringList&) { ++apres; };
+  l.Add(u"a");
+  EXPECT_EQ(apres, 1);
+  l.SetText(u"x\ny\nz");  // one change for the whole text
+  EXPECT_EQ(apres, 2);
+  EXPECT_EQ(avant, 2);
+  l.BeginUpdate();
+  l.Add(u"1");
+  l.Delete(0);
+  l.Put(0, u"w");
+  l.BeginUpdate();
+  l.EndUpdate();
+  EXPECT_EQ(apres, 2);
+  l.EndUpdate();
+  EXPECT_EQ(apres, 3);
+  l.Clear();
+  l.Clear();  // nothing to clear: no event
+  EXPECT_EQ(apres, 4);
+  TStringList copie = l;
+  EXPECT_FALSE(copie.OnChange);
+  l.Add(u"o");
+  EXPECT_EQ(l.IndexOfObject(nullptr), 0);
+}
+
 }  // namespace

@@ -122,15 +122,41 @@ int TStrings::IndexOf(const String& s) const {
   return -1;
 }
 
+int TStrings::IndexOfObject(const void* obj) const {
+  for (int i = 0, n = Count(); i < n; ++i)
+    if (GetObject(i).get() == obj) return i;
+  return -1;
+}
+
+void TStrings::BeginUpdate() {
+  if (updateCount_ == 0) SetUpdateState(true);
+  ++updateCount_;
+}
+
+void TStrings::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
+}
+
+namespace {
+// BeginUpdate/EndUpdate around a block, also when it fails.
+struct MiseAJour {
+  explicit MiseAJour(TStrings& l) : l_(l) { l_.BeginUpdate(); }
+  ~MiseAJour() { l_.EndUpdate(); }
+  TStrings& l_;
+};
+}  // namespace
+
 void TStrings::AddStrings(const TStrings& other) {
   // Copied first so that adding a list to itself terminates.
   std::vector<std::pair<String, std::shared_ptr<void>>> copy;
   for (int i = 0; i < other.Count(); ++i) copy.emplace_back(other.Get(i), other.GetObject(i));
+  MiseAJour maj(*this);
   for (auto& [s, o] : copy) AddObject(s, o);
 }
 
 void TStrings::Assign(const TStrings& other) {
   if (&other == this) return;
+  MiseAJour maj(*this);
   Clear();
   AddStrings(other);
   NameValueSeparator = other.NameValueSeparator;
@@ -141,6 +167,7 @@ void TStrings::Assign(const TStrings& other) {
 
 void TStrings::Move(int from, int to) {
   if (from == to) return;
+  MiseAJour maj(*this);
   String s = Get(from);
   auto o = GetObject(from);
   Delete(from);
@@ -148,6 +175,7 @@ void TStrings::Move(int from, int to) {
 }
 
 void TStrings::Exchange(int a, int b) {
+  MiseAJour maj(*this);
   String sa = Get(a), sb = Get(b);
   auto oa = GetObject(a), ob = GetObject(b);
   Put(a, sb);
@@ -166,6 +194,7 @@ String TStrings::Text() const {
 }
 
 void TStrings::SetText(StringView text) {
+  MiseAJour maj(*this);
   Clear();
   size_t i = 0;
   while (i < text.size()) {
@@ -205,6 +234,7 @@ String TStrings::Values(const String& name) const {
 }
 
 void TStrings::SetValue(const String& name, const String& value) {
+  MiseAJour maj(*this);
   int i = IndexOfName(name);
   if (!value.empty()) {
     String line = name + NameValueSeparator + value;
@@ -245,6 +275,7 @@ String TStrings::DelimitedText() const {
 }
 
 void TStrings::SetDelimitedText(StringView v) {
+  MiseAJour maj(*this);
   Clear();
   size_t p = 0, n = v.size();
   auto at = [&](size_t k) -> char16_t { return k < n ? v[k] : 0; };
@@ -292,6 +323,7 @@ String TStrings::CommaText() const {
 void TStrings::SetCommaText(StringView text) {
   TStringList tmp;
   tmp.SetDelimitedText(text);
+  MiseAJour maj(*this);
   Clear();
   AddStrings(tmp);
 }
@@ -386,7 +418,9 @@ void TStrings::SaveToFile(const String& fileName, TEncoding encoding) const {
 
 // ---- TStringList ----
 
+// A copy takes the lines and settings, not the handlers nor an update in progress.
 TStringList::TStringList(const TStringList& other) : TStrings(other) {
+  updateCount_ = 0;
   items_ = other.items_;
   sorted_ = other.sorted_;
   caseSensitive_ = other.caseSensitive_;
@@ -395,11 +429,15 @@ TStringList::TStringList(const TStringList& other) : TStrings(other) {
 
 TStringList& TStringList::operator=(const TStringList& other) {
   if (this != &other) {
+    int encours = updateCount_;
+    Changing();
     TStrings::operator=(other);
+    updateCount_ = encours;
     items_ = other.items_;
     sorted_ = other.sorted_;
     caseSensitive_ = other.caseSensitive_;
     Duplicates = other.Duplicates;
+    Changed();
   }
   return *this;
 }
@@ -416,7 +454,9 @@ String TStringList::Get(int index) const {
 void TStringList::Put(int index, const String& s) {
   if (sorted_) SortedListError();
   Check(index);
+  Changing();
   items_[static_cast<size_t>(index)].s = s;
+  Changed();
 }
 
 std::shared_ptr<void> TStringList::GetObject(int index) const {
@@ -426,7 +466,9 @@ std::shared_ptr<void> TStringList::GetObject(int index) const {
 
 void TStringList::PutObject(int index, std::shared_ptr<void> obj) {
   Check(index);
+  Changing();
   items_[static_cast<size_t>(index)].obj = std::move(obj);
+  Changed();
 }
 
 void TStringList::Insert(int index, const String& s) { InsertObject(index, s, nullptr); }
@@ -434,19 +476,45 @@ void TStringList::Insert(int index, const String& s) { InsertObject(index, s, nu
 void TStringList::InsertObject(int index, const String& s, std::shared_ptr<void> obj) {
   if (sorted_) SortedListError();
   if (index < 0 || index > Count()) ListIndexError(index);
+  Changing();
   items_.insert(items_.begin() + index, Item{s, std::move(obj)});
+  Changed();
 }
 
 void TStringList::Delete(int index) {
   Check(index);
+  Changing();
   items_.erase(items_.begin() + index);
+  Changed();
+}
+
+void TStringList::Clear() {
+  if (items_.empty()) return;
+  Changing();
+  items_.clear();
+  Changed();
+}
+
+void TStringList::Changing() {
+  if (updateCount_ == 0 && OnChanging) OnChanging(*this);
+}
+
+void TStringList::Changed() {
+  if (updateCount_ == 0 && OnChange) OnChange(*this);
+}
+
+void TStringList::SetUpdateState(bool updating) {
+  if (updating) Changing();
+  else Changed();
 }
 
 int TStringList::Add(const String& s) { return AddObject(s, nullptr); }
 
 int TStringList::AddObject(const String& s, std::shared_ptr<void> obj) {
   if (!sorted_) {
+    Changing();
     items_.push_back(Item{s, std::move(obj)});
+    Changed();
     return Count() - 1;
   }
   int index;
@@ -457,7 +525,9 @@ int TStringList::AddObject(const String& s, std::shared_ptr<void> obj) {
     // Accepted duplicates go after their equals, so that insertion order holds.
     while (index < Count() && CompareStrings(items_[static_cast<size_t>(index)].s, s) == 0) ++index;
   }
+  Changing();
   items_.insert(items_.begin() + index, Item{s, std::move(obj)});
+  Changed();
   return index;
 }
 
@@ -490,8 +560,11 @@ int TStringList::IndexOf(const String& s) const {
 }
 
 void TStringList::Sort() {
+  if (Count() < 2) return;
+  Changing();
   std::stable_sort(items_.begin(), items_.end(),
                    [this](const Item& a, const Item& b) { return CompareStrings(a.s, b.s) < 0; });
+  Changed();
 }
 
 void TStringList::SetSorted(bool v) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,14 @@ class TStrings {
   String Strings(int index) const { return Get(index); }
   template <class T>
   T* Objects(int index) const { return static_cast<T*>(GetObject(index).get()); }
+
+  int IndexOfObject(const void* obj) const;
+
+  // Changes made between the two come as one: a list's change events fire
+  // once, at the outermost EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
 
   void AddStrings(const TStrings& other);
   void Assign(const TStrings& other);
@@ -110,6 +119,8 @@ class TStrings {
 
  protected:
   void LoadDecoded(std::string_view bytes, TEncoding encoding, size_t skip);
+  virtual void SetUpdateState(bool /*updating*/) {}
+  int updateCount_ = 0;
   bool hasEncoding_ = false;
   TEncoding encoding_ = TEncoding::Ansi;
 };
@@ -128,7 +139,7 @@ class TStringList : public TStrings {
   void Insert(int index, const String& s) override;
   void InsertObject(int index, const String& s, std::shared_ptr<void> obj) override;
   void Delete(int index) override;
-  void Clear() override { items_.clear(); }
+  void Clear() override;
   int Add(const String& s) override;
   int AddObject(const String& s, std::shared_ptr<void> obj) override;
   int IndexOf(const String& s) const override;
@@ -144,6 +155,15 @@ class TStringList : public TStrings {
   bool CaseSensitive() const { return caseSensitive_; }
   void SetCaseSensitive(bool v);
   TDuplicates Duplicates = TDuplicates::dupIgnore;
+
+  // Before and after every change, unless inside BeginUpdate/EndUpdate.
+  std::function<void(TStringList&)> OnChanging;
+  std::function<void(TStringList&)> OnChange;
+
+ protected:
+  void SetUpdateState(bool updating) override;
+  void Changing();
+  void Changed();
 
  private:
   struct Item {
