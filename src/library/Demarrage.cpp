@@ -7,6 +7,7 @@
 #include "base/U_ZYMParametre.h"
 #include "base/uEncryptedZipFile.h"
 #include "layout/U_CreationComposants.h"
+#include "layout/U_FichiersEditeur.h"
 #include "layout/U_Impression.h"
 #include "library/U_MoteurEditionDsn.h"
 
@@ -22,10 +23,12 @@ void DemarrerUnites() {
   uEncryptedZipFile_Initialiser();
   U_Impression_Initialiser();
   U_CreationComposants_Initialiser();
+  U_FichiersEditeur_Initialiser();
   U_MoteurEditionDsn_Initialiser();
 }
 
 void ArreterUnites() {
+  U_FichiersEditeur_Finaliser();
   U_CreationComposants_Finaliser();
   U_Impression_Finaliser();
   U_Test_Finaliser();
