@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "layout/U_ChampDynamique.h"
 #include "platform/winapi/Fichiers.h"
 
 namespace {
@@ -36,6 +37,11 @@ std::unique_ptr<TCComposant> Instancier(uint8_t type) {
     case qne::teLigneDer: return Nouveau<TCLigneDer>();
     case qne::teBouton: return Nouveau<TCBouton>();
     case qne::teOle: return Nouveau<TCOle>();
+    case qne::teRubrique: return Nouveau<TCRubrique>();
+    case qne::teCalcul: return Nouveau<TCCalcul>();
+    case qne::teSysteme: return Nouveau<TCSysteme>();
+    case qne::teCalculDyna: return Nouveau<TCCalculDyna>();
+    case qne::teDyna: return Nouveau<TCDyna>();
     default:
       break;
   }
@@ -59,15 +65,6 @@ String NomSeul(const String& p) {
 String Dossier(const String& p) {
   size_t cut = p.find_last_of(u"/\\");
   return cut == String::npos ? String() : p.substr(0, cut);
-}
-
-// A merge field's input level sits at the same offset of every current body.
-void AbaisserNiveauSaisie(TCComposant& c) {
-  TCorpsEnreg corps = c.Copier();
-  constexpr size_t kNiveauTab = 485;
-  if (corps.size() <= kNiveauTab || corps[kNiveauTab] == 0) return;
-  corps[kNiveauTab] = 0;
-  c.Coller(corps.data(), corps.size());
 }
 
 bool Existe(const String& fichier) { return winapi::FichierExiste(fichier) && !winapi::RepertoireExiste(fichier); }
@@ -373,12 +370,12 @@ void ClasserComposants(TListeComposants& liste, TListeBandes& bandes, bool avecB
     bool rupture = dynamic_cast<TCRupture*>(b) != nullptr;
     for (TCComposant* c : b->ComposantsEnfants()) {
       TTypeEnreg t = c->TypeEnreg();
-      if (t == teCalcul || t == teCalculDyna) {
+      if (dynamic_cast<TCCalcul*>(c)) {
         calculs.push_back(c);
       } else if (t == teChart) {
         graphes.push_back(c);
       } else {
-        if (rupture && t == teRubrique) AbaisserNiveauSaisie(*c);
+        if (auto* r = dynamic_cast<TCRubrique*>(c); r && rupture) r->NiveauTab = ntDispo;
         liste.Ajoute(c);
       }
     }

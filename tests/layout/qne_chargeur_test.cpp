@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/U_Test.h"
+#include "layout/U_ChampDynamique.h"
 #include "layout/U_FichiersEditeur.h"
 #include "platform/zip/ZipFile.h"
 
@@ -322,4 +323,109 @@ TEST_F(QneChargeur, CommentFontComesFromTheFirstCommentLabel) {
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(p->Name, u"Times New Roman");
   EXPECT_EQ(p->Size(), 12);
+}
+
+namespace {
+
+qne::TEnreg Champ(uint8_t type, const char16_t* code, int l, int t) {
+  qne::TEnreg e;
+  e.Type = type;
+  e.Code = code;
+  e.Caption = u"[" + String(code) + u"]";
+  e.Left = l;
+  e.Top = t;
+  e.Right = l + 80;
+  e.Bottom = t + 16;
+  e.Police = {0, u"Arial", 8, 0};
+  return e;
+}
+
+}  // namespace
+
+TEST_F(QneChargeur, ValueFieldsLoadWithTheirConvertedFormats) {
+  qne::TModele m;
+  m.Enregs.push_back(Bande(u"DETAIL", 2, 0, 200));
+  qne::TEnreg rubrique = Champ(qne::teRubrique, u"SAL_BRUT", 10, 10);
+  rubrique.TypeChamp = 2;  // a version 8 amount: counted currency from version 9 on
+  rubrique.TailleChamp = 12;
+  rubrique.NiveauTab = 2;
+  m.Enregs.push_back(rubrique);
+  qne::TEnreg calcul = Champ(qne::teCalcul, u"TOTAL", 10, 40);
+  calcul.Regle = u"[sal_brut]*2";
+  calcul.TypeCalcul = 1;
+  m.Enregs.push_back(calcul);
+  qne::TEnreg dyna = Champ(qne::teDyna, u"NOM", 10, 70);
+  dyna.Caption = u"Dupont";
+  m.Enregs.push_back(dyna);
+  m.Enregs.push_back(Champ(qne::teSysteme, u"PAGE", 10, 100));
+  qne::TEnreg cd = Champ(qne::teCalculDyna, u"CD", 10, 130);
+  cd.ChampDeFusion = u"CIBLE";
+  m.Enregs.push_back(cd);
+
+  TImpressionQNE moteur;
+  moteur.SetFichierSource(Ecrire("champs.qne", m, 8));
+  moteur.Charger();
+  TListeComposants& items = moteur.Composants();
+  ASSERT_EQ(items.NbComposants(), 5);
+  auto* r = dynamic_cast<TCRubrique*>(items.LComposant(1));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->TypeChamp, tcMonnetaireCpt);
+  EXPECT_EQ(r->TypeChampOrg(), tcMonnetaireCpt);
+  EXPECT_EQ(r->TailleChamp, 12);
+  EXPECT_EQ(r->NiveauTab, ntModif);
+  auto* c = dynamic_cast<TCCalcul*>(items.LComposant(2));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Regle(), u"[SAL_BRUT]*2");
+  auto* d = dynamic_cast<TCDyna*>(items.LComposant(3));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->EnChaine(), u"Dupont") << "a caption without brackets is the field's value";
+  EXPECT_NE(dynamic_cast<TCSysteme*>(items.LComposant(4)), nullptr);
+  EXPECT_NE(dynamic_cast<TCCalculDyna*>(items.LComposant(5)), nullptr);
+  EXPECT_EQ(moteur.ComposantsVivants().NbComposants(), 5);
+}
+
+TEST_F(QneChargeur, SavingPutsFormulaFieldsLastAndGroupFieldsOnDisplay) {
+  qne::TModele m;
+  m.Enregs.push_back(Bande(u"HAUT", 1, 0, 60));
+  m.Enregs.push_back(Champ(qne::teCalcul, u"SOMME", 10, 10));
+  m.Enregs.push_back(Label(u"En-tête", 200, 10));
+  qne::TEnreg rupture = Bande(u"RUPT", 4, 60, 40);
+  rupture.Type = qne::teRupture;
+  rupture.Champ = u"ETAB";
+  m.Enregs.push_back(rupture);
+  qne::TEnreg saisie = Champ(qne::teRubrique, u"ETAB_NOM", 10, 70);
+  saisie.NiveauTab = 2;
+  m.Enregs.push_back(saisie);
+  m.Enregs.push_back(Bande(u"FIN", 5, 100, 40));
+  m.Enregs.push_back(Label(u"Fin", 10, 110));
+  TImpressionQNE moteur;
+  moteur.SetFichierSource(Ecrire("ordre.qne", m));
+  moteur.Charger();
+  EnregistrerModele(U("ordre2.qne"), moteur.Header, moteur.Bandes());
+  qne::TModele relu = qne::LireModele(U("ordre2.qne"));
+  std::vector<String> ordre;
+  for (const auto& e : relu.Enregs) ordre.push_back(e.Nom.empty() ? (e.Code.empty() ? e.Caption : e.Code) : e.Nom);
+  EXPECT_EQ(ordre, (std::vector<String>{u"HAUT", u"En-tête", u"RUPT", u"ETAB_NOM", u"FIN", u"Fin", u"SOMME"}));
+  EXPECT_EQ(relu.Enregs[3].NiveauTab, 0) << "a merge field of a group band is display-only";
+}
+
+TEST_F(QneChargeur, BuilderExampleLoadsIntoTheEngine) {
+  std::string qnegen = std::string(ZYM_BINARY_DIR) + "/qnegen";
+  ASSERT_TRUE(std::filesystem::exists(qnegen)) << "build qnegen first";
+  std::string sortie = dir_ + "/exemple.qne";
+  std::string cmd = "'" + qnegen + "' '" + ZYM_SOURCE_DIR + "/layouts/exemple.txt' '" + sortie + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  TImpressionQNE moteur;
+  moteur.SetFichierSource(rtl::FromUtf8(sortie));
+  moteur.Charger();
+  EXPECT_EQ(moteur.Header.NomEtat, u"Exemple");
+  ASSERT_EQ(moteur.Bandes().NbComposants(), 5);
+  EXPECT_FALSE(moteur.FDP()) << "band mode";
+  EXPECT_EQ(moteur.ListeRuptures().NbComposants(), 2);
+  TCBande* detail = moteur.Bandes().TrouverBande(u"DETAIL");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->TypeBande(), tbDetail);
+  EXPECT_EQ(detail->ComposantsEnfants().NbComposants(), 2);
+  EXPECT_NE(moteur.Composants().Champ(u"SAL_BRUT"), nullptr);
+  EXPECT_NE(dynamic_cast<TCCalcul*>(moteur.Composants().ComposantChamp(u"TOTAL_BRUT")), nullptr);
 }
