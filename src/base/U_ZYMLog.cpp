@@ -16,6 +16,7 @@
 #include "base/U_ZYMFichier.h"
 #include "base/U_ZYMSysteme.h"
 #include "base/U_ZYMVersionFichier.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/winapi/Fichiers.h"
 #include "platform/rtl/Exception.h"
@@ -36,7 +37,7 @@ constexpr size_t TailleMaxTrace = 1024;
 
 std::atomic<int> ContexteBibliotheque{-1};  // -1 detect, 0 no, 1 yes
 
-enum class ModeLog { Creer, CreerForce, Ajouter };
+enum class ModeLog { Creer, CreerForce };
 
 String ErreurSysteme(int err) {
   char buf[256];
@@ -252,8 +253,7 @@ namespace {
 String DateExecutable() {
   rtl::TDateTime date;
   if (!winapi::DateFichier(winapi::CheminExecutable(), date)) return String();
-  const auto& fs = rtl::DefaultFormatSettings();
-  return rtl::FormatDateTime(fs.ShortDateFormat + u" " + fs.LongTimeFormat, date);
+  return rtl::DateTimeToStr(date);
 }
 
 }  // namespace
