@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "base/U_ZYMType.h"
 #include "platform/mysql/MySQLDAC.h"
 #include "platform/rtl/Exception.h"
 
@@ -15,10 +16,7 @@ bool IsQuote(char16_t c) { return c == kQuotes[0] || c == kQuotes[1]; }
 
 char16_t UpAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-bool IsAlnumAscii(char16_t c) {
-  c = UpAscii(c);
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
-}
+bool IsAlnumAscii(char16_t c) { return ZYMChaine::EstAlphaNumerique(String(1, c), false); }
 
 bool MatchAtIC(const String& s, size_t at, std::u16string_view w) {
   if (at + w.size() > s.size()) return false;
@@ -46,53 +44,14 @@ void ReplaceAllIC(String& s, std::u16string_view from, std::u16string_view to) {
   }
 }
 
-// Every occurrence outside quoted literals (a literal runs to the next same
-// quote, no escape), ignoring case.
-void ReplaceOutsideLiterals(String& s, std::u16string_view from, std::u16string_view to) {
-  String out;
-  out.reserve(s.size());
-  char16_t open = 0;
-  size_t i = 0;
-  while (i < s.size()) {
-    char16_t c = s[i];
-    if (open) {
-      if (c == open) open = 0;
-      out += c;
-      ++i;
-    } else if (IsQuote(c)) {
-      open = c;
-      out += c;
-      ++i;
-    } else if (MatchAtIC(s, i, from)) {
-      out.append(to);
-      i += from.size();
-    } else {
-      out += c;
-      ++i;
-    }
-  }
-  s = std::move(out);
-}
-
-void ReplaceOutsideLiterals(String& s, std::initializer_list<std::u16string_view> froms, std::u16string_view to) {
-  for (auto f : froms) ReplaceOutsideLiterals(s, f, to);
+void ReplaceOutsideLiterals(String& s, std::initializer_list<String> froms, const String& to) {
+  s = ZYMChaine::RemplacerHorsChaines(s, froms, to);
 }
 
 String TrimStr(const String& s) { return rtl::Trim(s); }
 String TrimLeftStr(const String& s) { return rtl::TrimLeft(s); }
 
-// Text before the first sep; s keeps what follows it (emptied when sep is absent).
-String ExtraireElt(String& s, std::u16string_view sep) {
-  size_t p = s.find(sep);
-  if (p == String::npos) {
-    String r = std::move(s);
-    s.clear();
-    return r;
-  }
-  String r = s.substr(0, p);
-  s.erase(0, p + sep.size());
-  return r;
-}
+String ExtraireElt(String& s, const String& sep) { return ZYMChaine::ExtraireEltSyntaxical(s, sep); }
 
 bool EstEntier(const String& s) {
   size_t i = 0;
@@ -195,7 +154,7 @@ String EntreQuotes(const String& s, char16_t q) {
 
 void RemplacerLen(String& s) {
   if (StartsIC(TrimLeftStr(s), u"SELECT") && FindIC(s, u"LEN(") != String::npos)
-    ReplaceOutsideLiterals(s, u"LEN(", u"LENGTH(");
+    ReplaceOutsideLiterals(s, {u"LEN("}, u"LENGTH(");
 }
 
 void RemplacerTimeSerial(String& s) {
@@ -419,7 +378,7 @@ void Jet2MySQL::Transformer(String& Requete) {
   if (Requete.empty()) return;
   if (Requete.back() == u';') Requete.pop_back();
   // Literals are spared so that data such as 'iif(' survives.
-  ReplaceOutsideLiterals(Requete, u"iif(", u"if(");
+  ReplaceOutsideLiterals(Requete, {u"iif("}, u"if(");
   RetirerEtoileDelete(Requete);
   RetirerCrochets(Requete);
   RemplacerConditionLike(Requete, false);

@@ -10,6 +10,7 @@
 #include "layout/U_FichiersEditeur.h"
 #include "layout/U_Impression.h"
 #include "library/U_MoteurEditionDsn.h"
+#include "platform/mysql/MySQLDAC.h"
 
 namespace library {
 
@@ -21,6 +22,7 @@ void DemarrerUnites() {
   U_Test_Initialiser();
   U_UtilsDivers_Initialiser();
   uEncryptedZipFile_Initialiser();
+  mysqlc::MySQLDAC_Initialiser();
   U_Impression_Initialiser();
   U_CreationComposants_Initialiser();
   U_FichiersEditeur_Initialiser();
@@ -31,6 +33,7 @@ void ArreterUnites() {
   U_FichiersEditeur_Finaliser();
   U_CreationComposants_Finaliser();
   U_Impression_Finaliser();
+  mysqlc::MySQLDAC_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();
   U_ZYMException_Finaliser();

@@ -146,3 +146,39 @@ class BaseMySQLTest {
 
 #define ZYM_EXIGER_MYSQL(serveur) \
   ZYM_EXIGER((serveur).present, "Serveur MariaDB de test (ZYM_MYSQL_HOST...)")
+
+#include <fstream>
+#include <sstream>
+
+#include "base/U_ZYMLog.h"
+
+namespace outils {
+
+// The log switched on into a private file for one test; its text on demand.
+class JournalTest {
+ public:
+  JournalTest() {
+    U_ZYMLog_Initialiser();
+    ZYMLog_ForcerContexteBibliotheque(false);
+    ZYMLog::CreerFichierLog(rtl::FromUtf8(dossier_.Chemin().string()), u"trace.rpt", true);
+    ZYMLog::Activer();
+  }
+  ~JournalTest() {
+    ZYMLog::Desactiver();
+    U_ZYMLog_Finaliser();
+    ZYMLog_ForcerContexteBibliotheque(std::nullopt);
+  }
+  JournalTest(const JournalTest&) = delete;
+  JournalTest& operator=(const JournalTest&) = delete;
+  std::string Texte() const {
+    std::ifstream f(dossier_ / "trace.rpt", std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return rtl::ToUtf8(rtl::FromAnsi(s.str()));
+  }
+
+ private:
+  DossierTemp dossier_;
+};
+
+}  // namespace outils

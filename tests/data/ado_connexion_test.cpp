@@ -129,7 +129,11 @@ TEST(AdoConnexion, PasswordsAreMasked) {
   EXPECT_EQ(U8(ado::MasquerMotsDePasse(
                 u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/paie.mdb;Jet OLEDB:Database Password=s3cr;et")),
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/paie.mdb;Jet OLEDB:Database Password=********;et");
+
   EXPECT_EQ(U8(ado::MasquerMotsDePasse(u"User ID=a;password=b")), "User ID=a;password=********");
+  // A quoted password keeps its semicolons inside the mask.
+  EXPECT_EQ(U8(ado::MasquerMotsDePasse(u"Data Source=f.mdb;Jet OLEDB:Database Password=\"a;b\";Mode=Read")),
+            "Data Source=f.mdb;Jet OLEDB:Database Password=********;Mode=Read");
 }
 
 // Real Jet files: read through the same Jet SQL, never written.

@@ -98,17 +98,32 @@ GenreColonne GenreDeclare(const char* decl, int& taille) {
 String MasquerMotsDePasse(StringView cs) {
   String r;
   size_t i = 0;
-  while (i <= cs.size()) {
-    size_t f = cs.find(u';', i);
-    if (f == StringView::npos) f = cs.size();
-    StringView morceau = cs.substr(i, f - i);
-    size_t eg = morceau.find(u'=');
-    if (eg != StringView::npos && rtl::Pos(u"PASSWORD", rtl::UpperCase(morceau.substr(0, eg))) > 0)
-      r += String(morceau.substr(0, eg + 1)) + u"********";
-    else
-      r += String(morceau);
-    if (f < cs.size()) r += u';';
-    i = f + 1;
+  while (i < cs.size()) {
+    size_t eg = cs.find(u'=', i);
+    size_t pv = cs.find(u';', i);
+    if (eg == StringView::npos || (pv != StringView::npos && pv < eg)) {
+      size_t f = pv == StringView::npos ? cs.size() : pv + 1;
+      r += String(cs.substr(i, f - i));
+      i = f;
+      continue;
+    }
+    // A quoted value runs to its closing quote, semicolons included.
+    size_t j = eg + 1;
+    while (j < cs.size() && cs[j] == u' ') ++j;
+    size_t fin;
+    if (j < cs.size() && (cs[j] == u'"' || cs[j] == u'\'')) {
+      size_t q = cs.find(cs[j], j + 1);
+      fin = q == StringView::npos ? cs.size() : q + 1;
+      size_t p2 = cs.find(u';', fin);
+      fin = p2 == StringView::npos ? cs.size() : p2;
+    } else {
+      fin = pv == StringView::npos ? cs.size() : pv;
+    }
+    StringView nom = cs.substr(i, eg - i);
+    r += String(nom) + u"=";
+    r += rtl::Pos(u"PASSWORD", rtl::UpperCase(nom)) > 0 ? String(u"********") : String(cs.substr(eg + 1, fin - eg - 1));
+    if (fin < cs.size()) r += u';';
+    i = fin + 1;
   }
   return r;
 }
@@ -357,5 +372,65 @@ bool TADOConnection::InTransaction() const {
   std::lock_guard<std::recursive_mutex> g(verrou_);
   return db_ && !sqlite3_get_autocommit(db_);
 }
+
+}  // namespace ado
+
+namespace ado {
+namespace {
+
+TADOConnection& ConnexionDe(TADOConnection* c) {
+  if (!c) throw EOleException(u"Connexion non renseignée.");
+  if (!c->Connected()) c->Open();
+  return *c;
+}
+
+}  // namespace
+
+int64_t TADOConnection::DernierIdInsere() {
+  std::lock_guard<std::recursive_mutex> g(verrou_);
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+bool TADOQuery::LireResultat(Resultat& r) {
+  r = ConnexionDe(Connection).Ouvrir(SQL.Text());
+  return true;
+}
+
+int TADOQuery::ExecSQL() {
+  rowsAffected_ = ConnexionDe(Connection).Executer(SQL.Text());
+  return rowsAffected_;
+}
+
+bool TADOTable::LireResultat(Resultat& r) {
+  TADOConnection& c = ConnexionDe(Connection);
+  // The stand-in file keeps its keys in SQLite's schema.
+  ClePrimaire.clear();
+  if (!c.LectureSeule()) {
+    Resultat info = c.Ouvrir(u"PRAGMA table_info(" + LitteralSQL(db::TValue(TableName())) + u")");
+    for (const auto& l : info.Lignes)
+      if (auto pk = std::get_if<int64_t>(&l[5]); pk && *pk > 0)
+        if (auto nom = std::get_if<String>(&l[1])) ClePrimaire.push_back(*nom);
+  }
+  r = c.Ouvrir(u"SELECT * FROM " + NomSQL(TableName()));
+  return true;
+}
+
+String TADOTable::LitteralSQL(const db::TValue& v) const {
+  using K = db::TValue::Kind;
+  String commun;
+  if (LitteralCommun(v, commun)) return commun;
+  switch (v.kind()) {
+    case K::Boolean: return v.RawBoolean() ? u"TRUE" : u"FALSE";
+    case K::DateTime: {
+      rtl::TDateTime dt = v.RawDateTime();
+      return u"#" + rtl::FormatDateTime(dt < 1 && dt >= 0 ? u"hh:nn:ss" : u"yyyy-mm-dd hh:nn:ss", dt) + u"#";
+    }
+    default: return u"\"" + rtl::StringReplaceAll(v.RawText(), u"\"", u"\"\"") + u"\"";
+  }
+}
+
+int64_t TADOTable::ExecuterOrdre(const String& sql) { return ConnexionDe(Connection).Executer(sql); }
+
+int64_t TADOTable::DernierIdInsere() { return ConnexionDe(Connection).DernierIdInsere(); }
 
 }  // namespace ado

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/db/CustomConnection.h"
+#include "platform/db/DataSetLignes.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/String.h"
 
 namespace ado {
@@ -62,6 +64,9 @@ class TADOConnection : public db::TCustomConnection {
   void RollbackTrans();
   bool InTransaction() const;
 
+  // The row id SQLite gave the last insertion (auto-increment keys).
+  int64_t DernierIdInsere();
+
   // The SQLite text a Jet order becomes (also used by tests and traces).
   static String Traduire(StringView jet);
 
@@ -77,6 +82,36 @@ class TADOConnection : public db::TCustomConnection {
   struct timespec mtime_ {};
   off_t taille_ = 0;
   mutable std::recursive_mutex verrou_;
+};
+
+// A query: its SQL (Jet) runs when it opens; the rows are read at once.
+class TADOQuery : public db::TDataSetLignes {
+ public:
+  TADOConnection* Connection = nullptr;
+  rtl::TStringList SQL;
+
+  // Runs the SQL as an order without rows.
+  int ExecSQL();
+  int RowsAffected() const { return rowsAffected_; }
+
+ protected:
+  bool LireResultat(Resultat& r) override;
+
+ private:
+  int rowsAffected_ = 0;
+};
+
+// A table of the connection, every column; edits are written back.
+class TADOTable : public db::TTableLignes {
+ public:
+  TADOConnection* Connection = nullptr;
+
+ protected:
+  bool LireResultat(Resultat& r) override;
+  String NomSQL(const String& nom) const override { return u"[" + nom + u"]"; }
+  String LitteralSQL(const db::TValue& v) const override;
+  int64_t ExecuterOrdre(const String& sql) override;
+  int64_t DernierIdInsere() override;
 };
 
 }  // namespace ado

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ado/AdoErreur.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 
 namespace ado {
@@ -309,6 +310,43 @@ void RemplacerDelete(std::vector<Tok>& v) {
   }
 }
 
+// ORDER BY terms sort texts as Jet does (without regard to case, accents
+// after their letter); numbers are untouched by a collation.
+void TrierCommeJet(std::vector<Tok>& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!EstMot(v[i], u"ORDER")) continue;
+    size_t by = Suivant(v, i);
+    if (by >= v.size() || !EstMot(v[by], u"BY")) continue;
+    size_t k = by + 1;
+    int prof = 0;
+    size_t dernier = String::npos;  // last token of the current term
+    auto fermer = [&](size_t pos) {
+      if (dernier == String::npos) return pos;
+      if (EstMot(v[dernier], u"ASC") || EstMot(v[dernier], u"DESC"))
+        v.insert(v.begin() + static_cast<long>(dernier), {{Jeton::Mot, u"COLLATE"}, {Jeton::Blanc, u" "},
+                                                          {Jeton::Mot, u"JETTEXTE"}, {Jeton::Blanc, u" "}});
+      else
+        v.insert(v.begin() + static_cast<long>(dernier + 1), {{Jeton::Blanc, u" "}, {Jeton::Mot, u"COLLATE"},
+                                                              {Jeton::Blanc, u" "}, {Jeton::Mot, u"JETTEXTE"}});
+      dernier = String::npos;
+      return pos + 4;
+    };
+    for (; k < v.size(); ++k) {
+      const Tok& t = v[k];
+      if (t.type == Jeton::ParG) ++prof;
+      if (t.type == Jeton::ParD && --prof < 0) break;
+      if (prof == 0 && (t.type == Jeton::PointVirgule || EstMot(t, u"LIMIT") || EstMot(t, u"UNION"))) break;
+      if (prof == 0 && t.type == Jeton::Virgule) {
+        k = fermer(k);
+        continue;
+      }
+      if (t.type != Jeton::Blanc) dernier = k;
+    }
+    k = fermer(k);
+    i = k;
+  }
+}
+
 const std::set<String>& FonctionsJet() {
   static const std::set<String> f = {
       u"LEFT", u"RIGHT", u"MID", u"LEN", u"NZ", u"ISNULL", u"UCASE", u"LCASE", u"INSTR", u"CSTR", u"CINT",
@@ -343,6 +381,7 @@ String TraduireJetVersSQLite(StringView jet) {
   RemplacerDelete(v);
   RemplacerTop(v);
   RemplacerEsperluettes(v);
+  TrierCommeJet(v);
   String out;
   out.reserve(jet.size() + 16);
   for (const Tok& t : v) {
@@ -632,6 +671,12 @@ void FFormat(sqlite3_context* c, int n, sqlite3_value** a) {
   RetourTexte(c, rtl::FormatFloat(fmt, x));
 }
 
+int ComparerTextes(void*, int la, const void* a, int lb, const void* b) {
+  String sa = rtl::FromUtf8(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)));
+  String sb = rtl::FromUtf8(std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+  return db::CompareStrings(sa, sb, true);
+}
+
 }  // namespace
 
 void EnregistrerFonctionsJet(sqlite3* db) {
@@ -656,6 +701,7 @@ void EnregistrerFonctionsJet(sqlite3* db) {
       {"jet_second", 1, FPartieDate<5>}, {"jet_now", 0, FNow},      {"jet_space", 1, FSpace},
       {"jet_format", 1, FFormat},     {"jet_format", 2, FFormat},
   };
+  sqlite3_create_collation_v2(db, "JETTEXTE", SQLITE_UTF8, nullptr, ComparerTextes, nullptr);
   for (const auto& d : defs) {
     int flags = SQLITE_UTF8 | (d.fn == FNow ? 0 : SQLITE_DETERMINISTIC);
     sqlite3_create_function(db, d.nom, d.nbArgs, flags, nullptr, d.fn, nullptr, nullptr);

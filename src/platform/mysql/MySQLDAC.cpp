@@ -64,6 +64,10 @@ db::ValeurBrute Valeur(db::GenreColonne g, const char* v, unsigned long len) {
 
 }  // namespace
 
+void MySQLDAC_Initialiser() { mysql_library_init(0, nullptr, nullptr); }
+
+void MySQLDAC_Finaliser() { mysql_library_end(); }
+
 String EscapeString(StringView s) {
   String r;
   r.reserve(s.size() + 8);
@@ -245,5 +249,61 @@ int TmySQLDirectQuery::FieldIndex(StringView name) const {
     if (rtl::SameText(names_[i], name)) return static_cast<int>(i);
   return -1;
 }
+
+}  // namespace mysqlc
+
+#include <cstdio>
+
+#include "platform/rtl/DateTime.h"
+
+namespace mysqlc {
+namespace {
+
+TMySQLDatabase& Connexion(TMySQLDatabase* db) {
+  if (!db) throw EMySQLDatabaseError(u"\"MySQLDataBase\" non renseignée !", 0);
+  if (!db->Connected()) db->Open();
+  return *db;
+}
+
+}  // namespace
+
+String QuoteName(StringView name) { return u"`" + rtl::StringReplaceAll(name, u"`", u"``") + u"`"; }
+
+bool TMySQLQuery::LireResultat(db::Resultat& r) {
+  r = Connexion(Database).Query(SQL.Text());
+  return true;
+}
+
+int64_t TMySQLQuery::ExecSQL() {
+  rowsAffected_ = Connexion(Database).Execute(SQL.Text());
+  return rowsAffected_;
+}
+
+bool TMySQLTable::LireResultat(db::Resultat& r) {
+  TMySQLDatabase& c = Connexion(Database);
+  ClePrimaire.clear();
+  db::Resultat cles = c.Query(u"SHOW KEYS FROM " + QuoteName(TableName()) + u" WHERE Key_name = 'PRIMARY'");
+  for (const auto& l : cles.Lignes)
+    if (auto nom = std::get_if<String>(&l[4])) ClePrimaire.push_back(*nom);
+  r = c.Query(u"SELECT * FROM " + QuoteName(TableName()));
+  return true;
+}
+
+String TMySQLTable::NomSQL(const String& nom) const { return QuoteName(nom); }
+
+String TMySQLTable::LitteralSQL(const db::TValue& v) const {
+  using K = db::TValue::Kind;
+  String commun;
+  if (LitteralCommun(v, commun)) return commun;
+  switch (v.kind()) {
+    case K::Boolean: return v.RawBoolean() ? u"1" : u"0";
+    case K::DateTime: return u"'" + rtl::FormatDateTime(u"yyyy-mm-dd hh:nn:ss", v.RawDateTime()) + u"'";
+    default: return u"'" + EscapeString(v.RawText()) + u"'";
+  }
+}
+
+int64_t TMySQLTable::ExecuterOrdre(const String& sql) { return Connexion(Database).Execute(sql); }
+
+int64_t TMySQLTable::DernierIdInsere() { return static_cast<int64_t>(Connexion(Database).LastInsertId()); }
 
 }  // namespace mysqlc

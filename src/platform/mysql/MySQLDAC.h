@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/db/CustomConnection.h"
+#include "platform/db/DataSetLignes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/StringList.h"
 
 struct st_mysql;
 struct st_mysql_res;
@@ -20,6 +22,11 @@ namespace mysqlc {
 
 using rtl::String;
 using rtl::StringView;
+
+// The client library's process-wide set-up, at library load (mysql_init
+// would otherwise do it on first use, from whatever thread comes first).
+void MySQLDAC_Initialiser();
+void MySQLDAC_Finaliser();
 
 // A failure of the server or of the client library, with its error number.
 class EMySQLDatabaseError : public rtl::Exception {
@@ -100,5 +107,39 @@ class TmySQLDirectQuery {
   std::vector<String> names_;
   std::unique_lock<std::recursive_mutex> held_;
 };
+
+// A query on the server: its SQL runs when it opens, the rows are read at once.
+class TMySQLQuery : public db::TDataSetLignes {
+ public:
+  explicit TMySQLQuery(TMySQLDatabase* database = nullptr) : Database(database) {}
+  TMySQLDatabase* Database;
+  rtl::TStringList SQL;
+
+  int64_t ExecSQL();
+  int64_t RowsAffected() const { return rowsAffected_; }
+
+ protected:
+  bool LireResultat(db::Resultat& r) override;
+
+ private:
+  int64_t rowsAffected_ = 0;
+};
+
+// A table of the server, every column; edits are written back by primary key.
+class TMySQLTable : public db::TTableLignes {
+ public:
+  explicit TMySQLTable(TMySQLDatabase* database = nullptr) : Database(database) {}
+  TMySQLDatabase* Database;
+
+ protected:
+  bool LireResultat(db::Resultat& r) override;
+  String NomSQL(const String& nom) const override;
+  String LitteralSQL(const db::TValue& v) const override;
+  int64_t ExecuterOrdre(const String& sql) override;
+  int64_t DernierIdInsere() override;
+};
+
+// `name`, a back-quote inside doubled.
+String QuoteName(StringView name);
 
 }  // namespace mysqlc
