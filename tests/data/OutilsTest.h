@@ -147,6 +147,23 @@ class BaseMySQLTest {
 #define ZYM_EXIGER_MYSQL(serveur) \
   ZYM_EXIGER((serveur).present, "Serveur MariaDB de test (ZYM_MYSQL_HOST...)")
 
+namespace outils {
+
+// Tests on the server: each in a database of its own, filled by a script.
+class TestAvecMySQL : public ::testing::Test {
+ protected:
+  void PreparerBase(const std::vector<std::string>& script) {
+    serveur_ = LireServeurMySQL();
+    ZYM_EXIGER_MYSQL(serveur_);
+    base_ = std::make_unique<BaseMySQLTest>(serveur_);
+    base_->Script(script);
+  }
+  ServeurMySQL serveur_;
+  std::unique_ptr<BaseMySQLTest> base_;
+};
+
+}  // namespace outils
+
 #include <fstream>
 #include <sstream>
 

@@ -33,23 +33,19 @@ TEST(ExtraireHotePort, SplitsServerTexts) {
   }
 }
 
-class MySqlBdd : public ::testing::Test {
+class MySqlBdd : public outils::TestAvecMySQL {
  protected:
   void SetUp() override {
-    serveur_ = outils::LireServeurMySQL();
-    ZYM_EXIGER_MYSQL(serveur_);
-    base_ = std::make_unique<outils::BaseMySQLTest>(serveur_);
-    base_->Script({
+    PreparerBase({
         "CREATE TABLE SALARIE (SAL_ID INT AUTO_INCREMENT PRIMARY KEY, NOM VARCHAR(30), "
         "ACTIF TINYINT(1) NOT NULL DEFAULT 0, UNIQUE KEY IX_NOM_ACTIF (NOM, ACTIF))",
         "CREATE TABLE DSN_1 (A INT)",
         "INSERT INTO SALARIE (NOM, ACTIF) VALUES ('Martin', 1), ('Durand', 0), ('Petit', 1)",
     });
+    if (!base_) return;
     base_->Configurer(db_);
     db_.Open();
   }
-  outils::ServeurMySQL serveur_;
-  std::unique_ptr<outils::BaseMySQLTest> base_;
   mysqlc::TMySQLDatabase db_;
   outils::DossierTemp dossier_;
 };

@@ -10,24 +10,20 @@ namespace {
 
 std::string U8(const String& s) { return rtl::ToUtf8(s); }
 
-class MySQLConnexion : public ::testing::Test {
+class MySQLConnexion : public outils::TestAvecMySQL {
  protected:
   void SetUp() override {
-    serveur_ = outils::LireServeurMySQL();
-    ZYM_EXIGER_MYSQL(serveur_);
-    base_ = std::make_unique<outils::BaseMySQLTest>(serveur_);
-    base_->Script({
+    PreparerBase({
         "CREATE TABLE BENEFICIAIRE_HONORAIRE (BH_ID INT PRIMARY KEY, DSN_ID INT, BH_NOM VARCHAR(40))",
         "CREATE TABLE HONORAIRE (HON_ID INT PRIMARY KEY, BH_ID INT, HON_R_MONTANT DOUBLE, "
         "HON_B_EXCLURE TINYINT(1) NOT NULL DEFAULT 0, HON_DATE DATETIME, HON_MEMO TEXT)",
         "INSERT INTO BENEFICIAIRE_HONORAIRE VALUES (1, 1, 'Émile Çà'), (2, 1, NULL)",
         "INSERT INTO HONORAIRE VALUES (1, 1, 10.5, 0, '2024-01-05 10:20:30', 'mémo'), (2, 2, 3, 1, NULL, NULL)",
     });
+    if (!base_) return;
     base_->Configurer(db_);
     db_.Open();
   }
-  outils::ServeurMySQL serveur_;
-  std::unique_ptr<outils::BaseMySQLTest> base_;
   mysqlc::TMySQLDatabase db_;
 };
 

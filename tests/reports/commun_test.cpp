@@ -134,19 +134,14 @@ TEST(DataModuleCommunJet, QueriesAndFailures) {
   EXPECT_THROW(TDataModuleCommun::CreateJet(rtl::FromUtf8(d / "absente.mdb"), u"", u""), rtl::Exception);
 }
 
-class DataModuleCommunMySql : public ::testing::Test {
+class DataModuleCommunMySql : public outils::TestAvecMySQL {
  protected:
   void SetUp() override {
-    serveur_ = outils::LireServeurMySQL();
-    ZYM_EXIGER_MYSQL(serveur_);
-    base_ = std::make_unique<outils::BaseMySQLTest>(serveur_);
-    base_->Script(kReference);
+    PreparerBase(kReference);
   }
   String Serveur(bool avecPort) const {
     return rtl::FromUtf8(serveur_.hote + (avecPort ? ":" + std::to_string(serveur_.port) : ""));
   }
-  outils::ServeurMySQL serveur_;
-  std::unique_ptr<outils::BaseMySQLTest> base_;
 };
 
 TEST_F(DataModuleCommunMySql, LabelsFromAMySqlReference) {
