@@ -1,6 +1,7 @@
 #include "base/U_Zip.h"
 
 #include <dirent.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -24,7 +25,11 @@ std::string Native(const String& p) {
   return s;
 }
 
-bool FileExists(const String& p) { return winapi::FichierExiste(p) && !winapi::RepertoireExiste(p); }
+// Normal files only: a pipe or a device would block or never end.
+bool FileExists(const String& p) {
+  struct stat st {};
+  return ::stat(Native(p).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool DirectoryExists(const std::string& p) {
   struct stat st {};
@@ -87,11 +92,24 @@ bool ZYMZip::ArchiverFichiers(const String& FichierZip, const std::vector<String
                               const std::vector<String>* FichiersAExclure,
                               const zip::TZipProgressEvent& SurProgressionZipFile) {
   TEncryptedZipFile archive(MotDePasse);
+  // Written beside the archive and renamed into place when complete: a
+  // failure leaves the previous archive as it was.
+  uint32_t alea = 0;
+  if (::getrandom(&alea, sizeof alea, 0) != sizeof alea) alea = static_cast<uint32_t>(::getpid());
+  String provisoire = FichierZip + u"." + rtl::IntToStr(alea) + u".tmp";
   try {
-    archive.Open(FichierZip, TZipMode::zmWrite);
+    archive.Open(provisoire, TZipMode::zmWrite);
   } catch (const std::exception&) {
     throw rtl::Exception(u"Création de l'archive zip impossible !");
   }
+  auto abandonner = [&]() {
+    try {
+      archive.Close();
+    } catch (const std::exception&) {
+      // The partial file goes below whatever its state.
+    }
+    ::unlink(Native(provisoire).c_str());
+  };
   if (SurProgressionZipFile) archive.OnProgress = SurProgressionZipFile;
   archive.Comment = rtl::ToAnsi(Commentaire);
   archive.UTF8Support = false;
@@ -99,6 +117,7 @@ bool ZYMZip::ArchiverFichiers(const String& FichierZip, const std::vector<String
   try {
     for (const String& ligne : ListeFichiersArch) {
       for (const String& fichier : FichiersDeLaLigne(ligne)) {
+        if (Native(fichier) == Native(provisoire) || Native(fichier) == Native(FichierZip)) continue;
         String nom = ExtractFileName(fichier);
         if (FichiersAExclure) {
           if (VerifierCorrespondanceDansMasques(fichier, *FichiersAExclure)) continue;
@@ -113,7 +132,9 @@ bool ZYMZip::ArchiverFichiers(const String& FichierZip, const std::vector<String
       }
     }
     archive.Close();
+    if (::rename(Native(provisoire).c_str(), Native(FichierZip).c_str()) != 0) rtl::RaiseLastOSError();
   } catch (const std::exception&) {
+    abandonner();
     throw rtl::Exception(u"Compression du fichier impossible !");
   }
   return true;

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/U_ZYMException.h"
+#include "base/U_ZYMType.h"
+#include "base/U_ZYMWPChaine.h"
 #include "base/U_Zip.h"
 #include "platform/rtl/Format.h"
 #include "platform/winapi/Fichiers.h"
@@ -68,13 +69,11 @@ struct Ecrivain {
   void u8(size_t at, const uint8_t& v) const { b[at] = static_cast<char>(v); }
   void b8(size_t at, const bool& v) const { b[at] = v ? 1 : 0; }
   void str(size_t at, size_t cap, const String& v) const {
-    if (v.size() > 255)
-      throw EZYMException(u"ZYMChaine.ConvertirEnShortString()",
-                          u"La chaine ne peut pas être convertie car elle dépasse les 255 caractères.");
-    std::string a = rtl::ToAnsi(v);
-    if (a.size() > cap) a.resize(cap);
-    b[at] = static_cast<char>(a.size());
-    std::memcpy(b.data() + at + 1, a.data(), a.size());
+    ShortString court;
+    ZYMChaine::ConvertirEnShortString(v, court);
+    size_t n = std::min<size_t>(court[0], cap);
+    b[at] = static_cast<char>(n);
+    std::memcpy(b.data() + at + 1, court.data() + 1, n);
   }
   void police(size_t at, const TPolice& p) const {
     u8(at, p.Style);

@@ -375,3 +375,33 @@ TEST_F(ZipArchive, DecryptStreamSeeksForwardAndRestartsBackward) {
   EXPECT_EQ(c, data[10]);
   EXPECT_THROW(d->Write(&c, 1), EZipInvalidOperation);
 }
+
+TEST_F(ZipArchive, FailedArchiveKeepsThePreviousOneAndNeverHoldsItself) {
+  MakeSources();
+  String zipName = UPath("src/a.zip");
+  ASSERT_TRUE(ZYMZip::ArchiverFichiers(zipName, {UPath("src/*.*")}, u"", u"", false));
+  ASSERT_TRUE(ZYMZip::ArchiverFichiers(zipName, {UPath("src/*.*")}, u"", u"", false));
+  TZipFile z;
+  z.Open(zipName, TZipMode::zmRead);
+  EXPECT_EQ(z.FileCount(), 2) << "the archive being written is not one of its files";
+  EXPECT_EQ(z.IndexOf(u"a.zip"), -1);
+  z.Close();
+  std::string before = ReadAll(rtl::ToUtf8(zipName));
+  int calls = 0;
+  auto failing = [&](TZipFile&, const String&, const zip::TZipHeader&, int64_t) {
+    if (++calls > 1) throw rtl::Exception(u"disque plein");
+  };
+  try {
+    ZYMZip::ArchiverFichiers(zipName, {UPath("src/*.*")}, u"", u"", false, nullptr, failing);
+    ADD_FAILURE() << "failure not reported";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), u"Compression du fichier impossible !");
+  }
+  EXPECT_EQ(ReadAll(rtl::ToUtf8(zipName)), before);
+  size_t entries = 0;
+  for (const auto& f : std::filesystem::directory_iterator(Path("src"))) {
+    (void)f;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u) << "no partial archive left beside it";
+}

@@ -429,3 +429,60 @@ TEST_F(QneChargeur, BuilderExampleLoadsIntoTheEngine) {
   EXPECT_NE(moteur.Composants().Champ(u"SAL_BRUT"), nullptr);
   EXPECT_NE(dynamic_cast<TCCalcul*>(moteur.Composants().ComposantChamp(u"TOTAL_BRUT")), nullptr);
 }
+
+// The items' own bodies and the format's must agree byte for byte: the
+// loader hands the format's bodies to the items, and the items write pages
+// and saved layouts with theirs.
+TEST_F(QneChargeur, ItemsWriteBackTheBodiesTheyWereGiven) {
+  for (uint8_t type : {qne::teLabel, qne::teShape, qne::teImage, qne::teXLabel, qne::teBande, qne::teRubrique,
+                       qne::teRupture, qne::teCalcul, qne::teSysteme, qne::teLabelCourt, qne::teCalculDyna,
+                       qne::teDyna, qne::teLigneDer, qne::teBouton, qne::teOle}) {
+    qne::TEnreg e;
+    e.Type = type;
+    e.Left = 12;
+    e.Top = 34;
+    e.Right = 312;
+    e.Bottom = 134;
+    e.Caption = u"[CODE]";
+    e.Transparent = true;
+    e.Color = 0x00C0FFEE;
+    e.Police = {3, u"Courier New", 9, 0x00102030};
+    e.Alignment = 2;
+    e.AncreStyle = 9;
+    e.Angle = 45;
+    e.BrushStyle = 2;
+    e.Contour = 2;
+    e.Shape = 6;
+    e.CouleurCrayon = 0x00332211;
+    e.NomFichier = u"logo.bmp";
+    e.Transparence = true;
+    e.TypeBande = 2;
+    e.CodeEnreg = 5;
+    e.Nom = u"NOM";
+    e.NouvellePage = true;
+    e.Lecture = true;
+    e.Champ = u"CHAMP";
+    e.Code = u"CODE";
+    e.TypeChamp = 13;
+    e.FormatPerso = u"dd/mm/yyyy";
+    e.NiveauTab = 1;
+    e.TailleChamp = 7;
+    e.TypeCalcul = 2;
+    e.Regle = u"[A]+[B]";
+    e.ChampDeFusion = u"CIBLE";
+    e.Libelle = u"OK";
+    e.Instructions = u"FERMER";
+    TChargerQNE chargeur;
+    std::unique_ptr<TCComposant> item = CreerComposant(chargeur, e);
+    std::string attendu = qne::CopierEnreg(e);
+    TCorpsEnreg corps = item->Copier();
+    ASSERT_EQ(corps.size(), attendu.size()) << "type " << int(type);
+    for (size_t i = 0; i < corps.size(); ++i)
+      if (corps[i] != static_cast<uint8_t>(attendu[i])) {
+        ADD_FAILURE() << "type " << int(type) << " differs at offset " << i << ": " << int(corps[i]) << " vs "
+                      << int(static_cast<uint8_t>(attendu[i]));
+        break;
+      }
+    EXPECT_EQ(item->TypeEnreg(), type);
+  }
+}
