@@ -13,6 +13,7 @@ class AdoBdd : public ::testing::Test {
     fichier_ = dossier_ / "paie.db";
     outils::CreerBaseSQLite(fichier_, R"(
       CREATE TABLE SALARIE (SAL_ID INTEGER PRIMARY KEY, NOM VARCHAR(30), ACTIF BOOLEAN NOT NULL DEFAULT 0);
+      CREATE INDEX IX_NOM ON SALARIE (NOM);
       INSERT INTO SALARIE VALUES (1, 'Martin', 1), (2, 'Durand', 0), (3, 'Petit', 1);)");
     cnx_.ConnectionString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + rtl::FromUtf8(fichier_) +
                             u";Jet OLEDB:Database Password=motdepasse-secret";
@@ -64,6 +65,10 @@ TEST_F(AdoBdd, TableWritesReachTheFile) {
   t->Post();
   ASSERT_TRUE(t->Locate(u"SAL_ID", {db::TValue(1)}));
   t->Delete();
+  // An index name orders the table; an unknown one is refused.
+  auto parNom = ZYMAdoBdd::CreerTable(&cnx_, u"SALARIE", u"IX_NOM", true);
+  EXPECT_EQ(rtl::ToUtf8(parNom->FieldByName(u"NOM").AsString()), "Durand");
+  EXPECT_THROW(ZYMAdoBdd::CreerTable(&cnx_, u"SALARIE", u"IX_ABSENT", true), ado::EOleException);
   // Read back through a second connection.
   ado::TADOConnection autre;
   autre.ConnectionString = cnx_.ConnectionString;

@@ -84,6 +84,9 @@ TEST_F(MySqlBdd, ExistenceTestsCompareNamesExactly) {
 }
 
 TEST_F(MySqlBdd, RecordHelpersWriteThrough) {
+  auto parNom = ZYMMySqlBdd::CreerTable(&db_, u"SALARIE", u"IX_NOM_ACTIF", true);
+  EXPECT_EQ(U8(parNom->FieldByName(u"NOM").AsString()), "Durand");
+  EXPECT_THROW(ZYMMySqlBdd::CreerTable(&db_, u"SALARIE", u"IX_ABSENT", true), mysqlc::EMySQLDatabaseError);
   auto t = ZYMMySqlBdd::CreerTable(&db_, u"SALARIE", u"", true);
   ZYMMySqlBdd::AjouterEnreg(*t);
   t->FieldByName(u"NOM").SetAsString(u"Élodie \\ l'\"Aînée\"");

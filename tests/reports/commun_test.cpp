@@ -2,6 +2,9 @@
 // database, and the norm labels from the reference caches.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "data/OutilsTest.h"
 #include "platform/ado/ADODB.h"
 #include "platform/mysql/MySQLDAC.h"
@@ -270,6 +273,26 @@ TEST(DataModuleCommunRoutes, JetTextsGiveTheSameRowsOnBothEngines) {
     ASSERT_EQ(a->FieldCount(), b->FieldCount());
     for (int i = 0; i < a->FieldCount(); ++i) EXPECT_EQ(U8(a->Fields()[i].FieldName()), U8(b->Fields()[i].FieldName()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample reference database the demonstration prints with: its caches
+// must load (unique keys) and give labels on both kinds of database.
+TEST(DataModuleCommunEchantillon, SampleReferenceLoads) {
+  std::ifstream f(std::string(ZYM_SOURCE_DIR) + "/samples/reference.sql", std::ios::binary);
+  ZYM_EXIGER(f.good(), "samples/reference.sql");
+  std::stringstream texte;
+  texte << f.rdbuf();
+  outils::DossierTemp d;
+  outils::CreerBaseSQLite(d / "reference.db", texte.str().c_str());
+  auto dm = TDataModuleCommun::CreateJet(rtl::FromUtf8(d / "reference.db"), u"", u"");
+  EXPECT_EQ(U8(dm->LibelleBlocDsn(u"S20.G00.05", false)), "Déclaration");
+  EXPECT_EQ(U8(dm->LibelleRubrique(u"S20.G00.05.001", false)), "Nature de la déclaration");
+  for (auto* t : {&dm->TableBlocDsn(), &dm->TableCodeTypePers(), &dm->TableDsnControle(), &dm->TableListeDsn()})
+    EXPECT_GT(t->RecordCount(), 0);
 }
 
 }  // namespace

@@ -411,7 +411,16 @@ bool TADOTable::LireResultat(Resultat& r) {
       if (auto pk = std::get_if<int64_t>(&l[5]); pk && *pk > 0)
         if (auto nom = std::get_if<String>(&l[1])) ClePrimaire.push_back(*nom);
   }
-  r = c.Ouvrir(u"SELECT * FROM " + NomSQL(TableName()));
+  // An index name orders the rows by its fields.
+  String ordre;
+  if (!IndexName().empty()) {
+    Resultat champs = c.Ouvrir(u"PRAGMA index_info(" + LitteralSQL(db::TValue(IndexName())) + u")");
+    for (const auto& l : champs.Lignes)
+      if (auto nom = std::get_if<String>(&l[2])) ordre += (ordre.empty() ? u" ORDER BY " : u", ") + NomSQL(*nom);
+    if (ordre.empty())
+      Echec(u"Index « " + IndexName() + u" » introuvable dans la table « " + TableName() + u" ».");
+  }
+  r = c.Ouvrir(u"SELECT * FROM " + NomSQL(TableName()) + ordre);
   return true;
 }
 

@@ -285,7 +285,17 @@ bool TMySQLTable::LireResultat(db::Resultat& r) {
   db::Resultat cles = c.Query(u"SHOW KEYS FROM " + QuoteName(TableName()) + u" WHERE Key_name = 'PRIMARY'");
   for (const auto& l : cles.Lignes)
     if (auto nom = std::get_if<String>(&l[4])) ClePrimaire.push_back(*nom);
-  r = c.Query(u"SELECT * FROM " + QuoteName(TableName()));
+  // An index name orders the rows by its fields.
+  String ordre;
+  if (!IndexName().empty()) {
+    db::Resultat champs = c.Query(u"SHOW INDEX FROM " + QuoteName(TableName()) + u" WHERE Key_name = '" +
+                                  EscapeString(IndexName()) + u"'");
+    for (const auto& l : champs.Lignes)
+      if (auto nom = std::get_if<String>(&l[4])) ordre += (ordre.empty() ? u" ORDER BY " : u", ") + QuoteName(*nom);
+    if (ordre.empty())
+      throw EMySQLDatabaseError(u"Index « " + IndexName() + u" » introuvable dans la table « " + TableName() + u" ».", 0);
+  }
+  r = c.Query(u"SELECT * FROM " + QuoteName(TableName()) + ordre);
   return true;
 }
 
