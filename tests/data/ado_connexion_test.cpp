@@ -220,3 +220,42 @@ TEST_F(AdoMdb, Jet4DatesReadAsIsoText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jet functions as the stand-in evaluates them.
+TEST_F(AdoStandIn, JetFunctionsGiveJetResults) {
+  struct Cas {
+    const char16_t* expression;
+    const char* attendu;
+  } cas[] = {
+      {u"Left(\"Déclaration\", 3)", "Déc"},
+      {u"Right(\"Déclaration\", 4)", "tion"},
+      {u"Mid(\"Déclaration\", 2, 3)", "écl"},
+      {u"Mid(\"Déclaration\", 9)", "ion"},
+      {u"Len(\"été\")", "3"},
+      {u"Nz(NULL, \"vide\")", "vide"},
+      {u"Nz(\"x\", \"vide\")", "x"},
+      {u"UCase(\"élève\")", "ÉLÈVE"},
+      {u"InStr(\"abcabc\", \"C\")", "3"},
+      {u"InStr(4, \"abcabc\", \"c\")", "6"},
+      {u"CStr(12) & \"|\" & NULL & \"|\"", "12||"},
+      {u"CLng(2.5) & \"|\" & CLng(3.5) & \"|\" & Round(0.125, 2)", "2|4|0,12"},
+      {u"Int(-2.5) & \"|\" & Fix(-2.5)", "-3|-2"},
+      {u"DateSerial(2024, 14, 1)", "2025-02-01"},
+      {u"DateSerial(2024, 3, 0)", "2024-02-29"},
+      {u"DateValue(\"05/01/2024\")", "2024-01-05"},
+      {u"TimeSerial(8, 90, 0)", "09:30:00"},
+      {u"Year(#2024-03-05#) & \"-\" & Month(#2024-03-05#) & \"-\" & Day(#2024-03-05#)", "2024-3-5"},
+      {u"Format(#2024-03-05 10:20:30#, \"dd/mm/yyyy hh:nn\")", "05/03/2024 10:20"},
+      {u"Format(1234.5, \"0.00\")", "1234,50"},
+      {u"IIf(IsNull(NULL), \"o\", \"n\") & IIf(TRUE, 1, 0) & (7 Mod 3)", "o11"},
+  };
+  for (const auto& c : cas) {
+    auto r = cnx_.Ouvrir(u"SELECT " + String(c.expression) + u" AS V");
+    ASSERT_EQ(r.Lignes.size(), 1u) << U8(c.expression);
+    EXPECT_EQ(U8(Texte(r.Lignes[0][0])), c.attendu) << U8(c.expression);
+  }
+}
+
+}  // namespace

@@ -157,8 +157,6 @@ void TDataSetLignes::InternalClose() {
   vue_.clear();
 }
 
-int TDataSetLignes::RecordCount() { return Active() ? static_cast<int>(vue_.size()) : 0; }
-
 int64_t TDataSetLignes::ViewCount() { return static_cast<int64_t>(vue_.size()); }
 
 TRecId TDataSetLignes::ViewRecord(int64_t pos) {

@@ -24,8 +24,6 @@ class TDataSetLignes : public TDataSet {
   // fields match the columns by name).
   void DefinirResultat(Resultat r);
 
-  int RecordCount() override;
-
  protected:
   void InternalOpen() override;
   void InternalClose() override;
