@@ -19,6 +19,7 @@ std::string TexteImprime(const std::string& nom, std::function<void(TImpressionQ
                          const std::string& options = "-raw") {
   pdftest::DossierTemp d(nom);
   ChargeurMemoire ch([&](TImpressionQNE& m) {
+    m.Header.TypeAcces = taEnreg;
     AjouterBande(m, tbFDP, 1078);
     construire(m);
   });
