@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "layout/U_ChampDynamique.h"
+#include "layout/U_FichiersEditeur.h"
 #include "layout/U_LiensServices.h"
 #include "layout/U_Prevu.h"
 #include "platform/db/DataSet.h"
@@ -307,7 +308,7 @@ void TImpressionQNE::OuvrirDocument() {
     case diFichiers:
     case diFenModif:
       Header.NomEtat = fichier_source_.substr(0, 64);
-      IVFImprimante().DebutDocument(FichierDestination, Header);
+      ImprimanteFichiers().DebutDocument(FichierDestination, Header);
       break;
     case diPrevu:
     case diEMF:
@@ -334,7 +335,7 @@ void TImpressionQNE::FermerDocument() {
       break;
     case diFichiers:
     case diFenModif:
-      IVFImprimante().FinDocument();
+      ImprimanteFichiers().FinDocument();
       break;
     case diImprimante:
     case diPDF:
@@ -428,7 +429,7 @@ void TImpressionQNE::PlacerBande(TCBande* bande) {
 
 void TImpressionQNE::ImprimerComposant(TCComposant* c) {
   if (DestImp == diFichiers || DestImp == diFenModif) {
-    IVFImprimante().Imprimer(*c);
+    ImprimanteFichiers().Imprimer(*c);
     return;
   }
   canvas::TRect r;
@@ -592,7 +593,7 @@ void TImpressionQNE::NouvellePage(bool avecTampons) {
       break;
     case diFichiers:
     case diFenModif:
-      IVFImprimante().NouvellePage();
+      ImprimanteFichiers().NouvellePage();
       break;
   }
   ++NumPageEnCoursImpression;

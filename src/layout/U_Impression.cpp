@@ -3,9 +3,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "layout/U_Composants.h"
-#include "layout/U_EnteteQNE.h"
-#include "layout/U_FormatQNE.h"
 #include "layout/U_LiensServices.h"
 #include "layout/U_Prevu.h"
 #include "layout/U_ZYMPDF.h"
@@ -115,73 +112,12 @@ void TImprimante::NewPage() {
 
 void TImprimante::EndDoc() { pdf_.EndDoc(); }
 
-// --- TIVFImprimante ------------------------------------------------------------------
-
-TIVFImprimante::TIVFImprimante() : header_(std::make_unique<TEnregHeader>()) {}
-TIVFImprimante::~TIVFImprimante() = default;
-
-String TIVFImprimante::NomPage(int n) const { return base_ + u".qne" + rtl::IntToStr(n); }
-
-void TIVFImprimante::OuvrirPage() {
-  qne::TEntete e;
-  e.TypeAcces = header_->TypeAcces;
-  e.UtiliserMDP = header_->UtiliserMDP;
-  e.NomEtat = header_->NomEtat;
-  e.Auteur = header_->Auteur;
-  e.MDP = header_->MDP;
-  e.Commentaires = header_->Commentaires;
-  e.Alias = header_->Alias;
-  e.Table = header_->Table;
-  e.CheminCom = header_->CheminCom;
-  e.FichierCom = header_->FichierCom;
-  e.Orientation = header_->Orientation;
-  e.TailleGrille = header_->TailleGrille;
-  contenu_.clear();
-  qne::EcrireEntete(contenu_, e);
-  ouvert_ = true;
-}
-
-void TIVFImprimante::FermerPage() {
-  if (!ouvert_) return;
-  ouvert_ = false;
-  qne::EcrireFichierAtomique(NomPage(NbPages), contenu_);
-  contenu_.clear();
-}
-
-void TIVFImprimante::DebutDocument(const String& nom, const TEnregHeader& header) {
-  base_ = nom;
-  *header_ = header;
-  NbPages = 1;
-  OuvrirPage();
-}
-
-void TIVFImprimante::NouvellePage() {
-  FermerPage();
-  ++NbPages;
-  OuvrirPage();
-}
-
-void TIVFImprimante::Imprimer(const TCComposant& item) {
-  if (!ouvert_) return;
-  TCorpsEnreg corps = item.Copier();
-  contenu_.push_back(static_cast<char>(item.TypeEnreg()));
-  contenu_.append(reinterpret_cast<const char*>(corps.data()), corps.size());
-}
-
-void TIVFImprimante::FinDocument() { FermerPage(); }
-
 // --- process-wide devices ---------------------------------------------------------
 
 namespace {
 std::unique_ptr<TWPPDFPrinterOrientable> g_pdf;
 std::unique_ptr<TImprimante> g_imprimante;
-std::unique_ptr<TIVFImprimante> g_ivf;
 }  // namespace
-
-TIVFImprimante& IVFImprimante() {
-  if (!g_ivf) g_ivf = std::make_unique<TIVFImprimante>();
-  return *g_ivf;
-}
 
 TImprimante& Imprimante() {
   if (!g_imprimante) g_imprimante = std::make_unique<TImprimante>();
@@ -200,7 +136,6 @@ void U_Impression_Initialiser() {
   ZYMPDF::Initialiser();
   ImprimantePDF();
   Imprimante();
-  IVFImprimante();
   U_Prevu_Initialiser();
 }
 
@@ -208,7 +143,6 @@ void U_Impression_Finaliser() {
   U_Prevu_Finaliser();
   g_pdf.reset();
   g_imprimante.reset();
-  g_ivf.reset();
 }
 
 // --- destinations ------------------------------------------------------------

@@ -120,34 +120,6 @@ class TImprimante {
 };
 TImprimante& Imprimante();
 
-struct TEnregHeader;
-class TCComposant;
-
-// The per-page destination: each page is a complete layout file, the base
-// name followed by ".qne" and the page number.
-class TIVFImprimante {
- public:
-  TIVFImprimante();
-  ~TIVFImprimante();
-  int NbPages = -1;
-  void DebutDocument(const String& nom, const TEnregHeader& header);
-  void NouvellePage();
-  // The item's record with its current, page-placed bounds.
-  void Imprimer(const TCComposant& item);
-  void FinDocument();
-  bool Ouvert() const { return ouvert_; }
-  String NomPage(int n) const;
-
- private:
-  void OuvrirPage();
-  void FermerPage();
-  String base_;
-  std::unique_ptr<TEnregHeader> header_;
-  std::string contenu_;
-  bool ouvert_ = false;
-};
-TIVFImprimante& IVFImprimante();
-
 // The process-wide PDF printer (file: the user's temporary folder and
 // "defaut.pdf"); used only under the print lock.
 TWPPDFPrinterOrientable& ImprimantePDF();

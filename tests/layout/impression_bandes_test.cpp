@@ -51,7 +51,8 @@ class MiseEnPage : public ::testing::Test {
   memtable::TkbmMemTable table;
   std::unique_ptr<ChargeurMemoire> chargeur;
   std::unique_ptr<TImpressionQNE> moteur;
-  pdftest::DossierTemp dossier{"mise_en_page"};
+  // One folder per test: ctest runs the tests of a suite side by side.
+  pdftest::DossierTemp dossier{std::string("mise_en_page_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   int proprietaire = 0;
 
   void SetUp() override {
