@@ -2,14 +2,12 @@
 
 #include <unistd.h>
 
+#include "layout/U_ChampDynamique.h"
+#include "layout/U_FichiersEditeur.h"
 #include "layout/U_LiensServices.h"
+#include "layout/U_Prevu.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
-
-namespace db {
-// Declared here only so that the engine can free a dataset it created; the
-// data layer defines the class.
-class TDataSet;
-}  // namespace db
 
 namespace {
 std::unique_ptr<std::recursive_mutex> g_verrou;
@@ -237,33 +235,16 @@ canvas::TCanvas* TImpressionQNE::CanvasCourant() const {
 }
 
 void TImpressionQNE::AbandonnerDocument() {
-  if (DestImp == diPDF) {
+  if (DestImp == diNeant || DestImp == diPrevu || DestImp == diEMF) {
+    TPrinterPrevu& p = DestImp == diNeant ? PrinterEtiquette() : PrinterPrevu();
+    p.EndDoc();
+    p.CleanUp();
+  } else if (DestImp == diPDF) {
     if (pdf_interne_ && pdf_interne_->Printing()) pdf_interne_->Abort();
     if (ImprimantePDF().Printing()) ImprimantePDF().Abort();
   } else if (DestImp == diImprimante && Imprimante().Printing()) {
     Imprimante().Abort();
   }
-}
-
-void TImpressionQNE::ImprimerEtatQNE() {
-  TWPPDFPrinterOrientable* pdf = pdf_interne_.get();
-  bool spool = DestImp == diPDF || DestImp == diImprimante ? GestionSpool : true;
-  if (spool) DebutDocumentDestination(DestImp, Header.Orientation, fichier_source_, pdf);
-  for (int i = 1; i <= bandes_.NbComposants(); ++i) {
-    TCBande* b = bandes_.LBande(i);
-    if (b->TypeBande() != tbFDP) continue;
-    if (i > 1) {
-      NouvellePageDestination(DestImp, pdf);
-      ++NumPageEnCoursImpression;
-    }
-    canvas::TRect r;
-    b->Imprime(DestImp, r);
-    for (TCComposant* c : b->ComposantsEnfants()) {
-      c->NumeroDePageLocal = NumPageEnCoursImpression;
-      c->Imprime(DestImp, r);
-    }
-  }
-  if (spool) FinDocumentDestination(DestImp, pdf);
 }
 
 void TImpressionQNE::Imprimer(bool, const String&) {
@@ -297,6 +278,7 @@ void TImpressionQNE::Imprimer(bool, const String&) {
     }
     if (GestionAutoPagination) NbPages = NumPageEnCoursImpression;
     nb_pages_reel_ = NumPageEnCoursImpression;
+    if (DestImp == diNeant && !etiquette_) etiquette_ = CreerEtiquette(TailleEtiq);
   } catch (const EMoteurImpression& e) {
     liens::Signaler(rtl::Format(u"Génération de l'état impossible (%s) !", {fichier_source_}) + u" (\"" + e.Message() + u"\")");
     AbandonnerDocument();
@@ -310,4 +292,309 @@ void TImpressionQNE::Imprimer(bool, const String&) {
     throw EMoteurImpression(ceGenerationImpossible, fichier_source_ + rtl::Format(u" / \"%s\"", {msg}));
   }
   termine_ = true;
+}
+
+// --- the print run -------------------------------------------------------------
+
+namespace {
+bool EstBlanc(canvas::TColor c) { return canvas::ColorToRGB(c) == canvas::clWhite; }
+}  // namespace
+
+void TImpressionQNE::OuvrirDocument() {
+  switch (DestImp) {
+    case diNeant:
+      DebutDocumentDestination(diNeant, Header.Orientation, fichier_source_);
+      break;
+    case diFichiers:
+    case diFenModif:
+      Header.NomEtat = fichier_source_.substr(0, 64);
+      ImprimanteFichiers().DebutDocument(FichierDestination, Header);
+      break;
+    case diPrevu:
+    case diEMF:
+      DebutDocumentDestination(diPrevu, Header.Orientation, fichier_source_);
+      break;
+    case diImprimante:
+    case diPDF:
+      if (GestionSpool) DebutDocumentDestination(DestImp, Header.Orientation, fichier_source_, pdf_interne_.get());
+      break;
+  }
+}
+
+void TImpressionQNE::FermerDocument() {
+  switch (DestImp) {
+    case diNeant:
+      FinDocumentDestination(diNeant);
+      break;
+    case diPrevu:
+      FinDocumentDestination(diPrevu);
+      break;
+    case diEMF:
+      FinDocumentDestination(diPrevu);
+      PrinterPrevu().SauverEtatEMF(FichierDestination);
+      break;
+    case diFichiers:
+    case diFenModif:
+      ImprimanteFichiers().FinDocument();
+      break;
+    case diImprimante:
+    case diPDF:
+      if (GestionSpool) FinDocumentDestination(DestImp, pdf_interne_.get());
+      break;
+  }
+}
+
+void TImpressionQNE::ImprimerEtatQNE() {
+  OuvrirDocument();
+  if (donnees_) {
+    if (donnees_->Active())
+      donnees_->First();
+    else
+      donnees_->Open();
+  }
+  RemettreCalculsAZero();
+  y_ = 0;
+  if (FDP())
+    ImprimerEtatFondDePage();
+  else
+    ImprimerEtatDetail();
+  FermerDocument();
+}
+
+void TImpressionQNE::ImprimerEtatFondDePage() {
+  if (bandes_.NbComposants() == 0) return;
+  TCBande* page = bandes_.LBande(1);
+  switch (Header.TypeAcces) {
+    case taNormal:
+      if (!donnees_) throw EMoteurImpression(ceErreurBDD);
+      while (!FinDonnees()) {
+        ImprimerBande(0, page, true);
+        donnees_->Next();
+        if (!FinDonnees()) NouvellePage(false);
+      }
+      break;
+    case taEnreg:
+      ImprimerBande(0, page, true);
+      break;
+    case taCommentaire:
+      // Comment zones are not among the items this engine builds.
+      throw EMoteurImpression(ceErreurFormatCommentaires);
+  }
+}
+
+void TImpressionQNE::ImprimerEtatDetail() {
+  if (DestImp == diFenModif)
+    throw EMoteurImpression(ceAutreErreur, u"Impossible de transférer un état de détail sur une fenêtre de modification !");
+  if (!donnees_) throw EMoteurImpression(ceErreurBDD);
+  y_ = 0;
+  if (ruptures_.NbComposants() > 0) {
+    do {
+      ImprimerRupture(1);
+    } while (!FinDonnees());
+  } else {
+    ImprimerDetails();
+  }
+  if (!Header.FichierCom.empty()) ImprimerCommentaireFinal();
+  // A page that received no band yet still gets its header.
+  if (y_ == 0) {
+    if (ImprimerBande(0, bandes_.LBande(1), false)) y_ = bandes_.LBande(1)->Height;
+  }
+  CompleterPage();
+  TCBande* pied = BasDePage();
+  ImprimerBande(HauteurPageOrg() - pied->Height, pied, false);
+  ImprimerTampons();
+}
+
+void TImpressionQNE::PlacerBande(TCBande* bande) {
+  bool teinte = !EstBlanc(bande->Color);
+  int extra = teinte && (DestImp == diNeant || DestImp == diImprimante || DestImp == diPrevu || DestImp == diEMF) ? 1 : 0;
+  TCBande* pied = BasDePage();
+  int bas = y_ + bande->Height + pied->Height;
+  if (y_ == 0 || bas > HauteurPageOrg()) {
+    if (y_ > 0) ImprimerBande(HauteurPageOrg() - pied->Height, pied, false);
+    if (bas > HauteurPageOrg() && y_ > 0) {
+      CompleterPage();
+      NouvellePage(true);
+    }
+    TCBande* tete = bandes_.LBande(1);
+    y_ = ImprimerBande(0, tete, false) ? tete->Height + extra : 0;
+  }
+  bool imprimee = ImprimerBande(y_, bande, true);
+  if (bande->TypeBande() == tbDetail && imprimee) CalculerTotaux(bande);
+  if (imprimee) y_ += bande->Height + extra;
+  int pos = bandes_.RechercherComposant(bande);
+  if (pos > 0 && pos < bandes_.NbComposants() && bandes_.LBande(pos + 1)->TypeBande() == tbEnfant)
+    PlacerBande(bandes_.LBande(pos + 1));
+}
+
+void TImpressionQNE::ImprimerComposant(TCComposant* c) {
+  if (DestImp == diFichiers || DestImp == diFenModif) {
+    ImprimanteFichiers().Imprimer(*c);
+    return;
+  }
+  canvas::TRect r;
+  c->Imprime(DestImp, r);
+}
+
+bool TImpressionQNE::ImprimerBande(int offset, TCBande* bande, bool fusion) {
+  if (SurImprimerBande) SurImprimerBande(*bande);
+  if (bande->Masquer) {
+    bande->Masquer = false;
+    return false;
+  }
+  NumeroterComposantsBande(bande);
+  if (DestImp != diNeant) EvaluerChampsBande(bande, fusion);
+  int hautBande = bande->Top;
+  bande->Top = offset;
+  struct Restaurer {
+    TCComposant* c;
+    int top;
+    ~Restaurer() { c->Top = top; }
+  } rb{bande, hautBande};
+  ImprimerComposant(bande);
+  bool modeBandes = !FDP();
+  for (TCComposant* c : bande->ComposantsEnfants()) {
+    if (modeBandes && dynamic_cast<TCTampon*>(c)) continue;
+    Restaurer ri{c, c->Top};
+    c->Top = c->Top - hautBande + offset;
+    ImprimerComposant(c);
+    if (DestImp != diNeant)
+      if (auto* calc = dynamic_cast<TCCalcul*>(c); calc && calc->TypeCalcul != tcAucun) calc->SetEnDecimal(0);
+  }
+  return true;
+}
+
+void TImpressionQNE::NumeroterComposantsBande(TCBande* bande) {
+  for (TCComposant* c : bande->ComposantsEnfants()) c->NumeroDePageLocal = NumPageEnCoursImpression;
+}
+
+void TImpressionQNE::EvaluerChampsBande(TCBande* bande, bool fusion) {
+  TListeComposants& items = bande->ComposantsEnfants();
+  for (TCComposant* c : items) {
+    if (auto* calc = dynamic_cast<TCCalcul*>(c)) {
+      calc->InvaliderResultat();
+      if (auto* dyn = dynamic_cast<TCCalculDyna*>(c)) dyn->Fusion();
+    }
+  }
+  for (TCComposant* c : items) {
+    if (auto* rub = dynamic_cast<TCRubrique*>(c)) {
+      if (fusion) rub->Fusion();
+    } else if (auto* sys = dynamic_cast<TCSysteme*>(c)) {
+      if (rtl::SameText(sys->Code(), u"PAGE(G)")) sys->NbPagesAvant = NbPagesAvant;
+      sys->Evaluer();
+    } else if (auto* calc = dynamic_cast<TCCalcul*>(c)) {
+      if (calc->TypeCalcul == tcAucun) {
+        try {
+          calc->Calculer(false);
+          if (auto* dyn = dynamic_cast<TCCalculDyna*>(c)) dyn->MAJDonnees();
+        } catch (const std::exception&) {
+          // The field shows its own marker; the run goes on.
+        }
+      }
+    } else if (auto* dyna = dynamic_cast<TCDyna*>(c)) {
+      dyna->Evaluer();
+    }
+  }
+}
+
+void TImpressionQNE::CalculerTotaux(TCBande* bande) {
+  for (TCComposant* c : vivants_) {
+    auto* calc = dynamic_cast<TCCalcul*>(c);
+    if (!calc || calc->TypeCalcul == tcAucun) continue;
+    calc->ListeComposants = &bande->ComposantsEnfants();
+    calc->Calculer(true);
+  }
+}
+
+void TImpressionQNE::CompleterPage() {
+  if (!fdp_dt_) return;
+  int h = std::max(0, HauteurPageOrg() - BasDePage()->Height - y_);
+  fdp_dt_->Top = 0;
+  fdp_dt_->Height = h;
+  ImprimerBande(y_, fdp_dt_.get(), false);
+  y_ += h;
+}
+
+String TImpressionQNE::CleRupture(int v) {
+  String cle;
+  for (int i = 1; i <= v; i += 2) {
+    auto* r = dynamic_cast<TCRupture*>(ruptures_.LComposant(i));
+    String champ = r ? rtl::Trim(r->Champ) : String();
+    String valeur = champ.empty() ? String() : donnees_->FieldByName(champ).AsString();
+    if (i > 1) cle += u'\t';
+    cle += valeur;
+  }
+  return cle;
+}
+
+void TImpressionQNE::ImprimerRupture(int v) {
+  auto* debut = static_cast<TCBande*>(ruptures_.LComposant(v));
+  auto* rup = dynamic_cast<TCRupture*>(debut);
+  String cle = CleRupture(v);
+  if (!DebutDonnees() && !debut->Masquer && rup && rup->NouvellePage) CompleterPage();
+  PlacerBande(debut);
+  if (rup && rup->Lecture && !FinDonnees()) donnees_->Next();
+  bool interieur = v + 1 == ruptures_.NbComposants();
+  while (!FinDonnees()) {
+    if (CleRupture(v) != cle) break;
+    if (interieur) {
+      PlacerBande(bandes_.LBande(index_detail_));
+      donnees_->Next();
+    } else {
+      ImprimerRupture(v + 2);
+    }
+  }
+  PlacerBande(static_cast<TCBande*>(ruptures_.LComposant(v + 1)));
+}
+
+void TImpressionQNE::ImprimerDetails() {
+  if (index_detail_ < 1) {
+    // Nothing to repeat: the records are not walked.
+    return;
+  }
+  while (!FinDonnees()) {
+    PlacerBande(bandes_.LBande(index_detail_));
+    donnees_->Next();
+  }
+}
+
+void TImpressionQNE::ImprimerCommentaireFinal() {
+  // Comment zones are not among the items this engine builds; the trailing
+  // comment's failures never stop a run, so the run goes on without it.
+  liens::Signaler(u"Zone de commentaires non imprimée (" + Header.FichierCom + u")");
+}
+
+void TImpressionQNE::ImprimerTampons() {
+  for (TCComposant* c : composants_)
+    if (dynamic_cast<TCTampon*>(c)) ImprimerComposant(c);
+}
+
+void TImpressionQNE::RemettreCalculsAZero() {
+  for (TCComposant* c : vivants_)
+    if (auto* calc = dynamic_cast<TCCalcul*>(c)) calc->SetEnDecimal(0);
+}
+
+bool TImpressionQNE::DebutDonnees() const { return !donnees_ || donnees_->Bof(); }
+bool TImpressionQNE::FinDonnees() const { return !donnees_ || donnees_->Eof(); }
+
+void TImpressionQNE::NouvellePage(bool avecTampons) {
+  if (avecTampons) ImprimerTampons();
+  switch (DestImp) {
+    case diNeant:
+    case diImprimante:
+      NouvellePageDestination(DestImp);
+      break;
+    case diPrevu:
+    case diEMF:
+      NouvellePageDestination(diPrevu);
+      break;
+    case diPDF:
+      NouvellePageDestination(diPDF, pdf_interne_.get());
+      break;
+    case diFichiers:
+    case diFenModif:
+      ImprimanteFichiers().NouvellePage();
+      break;
+  }
+  ++NumPageEnCoursImpression;
 }

@@ -122,9 +122,30 @@ class TImpressionQNE {
   // Fills the engine's lists and header from FichierSource (the layout file
   // unit installs it at start-up).
   static inline std::function<void(TImpressionQNE&)> ChargeurImpression;
-  // Draws the pages of a QNE layout (band layout unit); the default prints
-  // each page form once.
+  // The whole run of a QNE layout: the document opened on the destination,
+  // the dataset walked and the bands laid out page by page, the document closed.
   virtual void ImprimerEtatQNE();
+  void ImprimerEtatFondDePage();
+  void ImprimerEtatDetail();
+  // Places one band at the current position, breaking the page when needed.
+  void PlacerBande(TCBande* bande);
+  // Prints one band and its items with its top at offset; false when skipped.
+  bool ImprimerBande(int offset, TCBande* bande, bool fusion);
+  void EvaluerChampsBande(TCBande* bande, bool fusion);
+  void NumeroterComposantsBande(TCBande* bande);
+  void CalculerTotaux(TCBande* bande);
+  void CompleterPage();
+  void ImprimerRupture(int v);
+  String CleRupture(int v);
+  void ImprimerDetails();
+  void ImprimerCommentaireFinal();
+  void ImprimerTampons();
+  void RemettreCalculsAZero();
+  bool DebutDonnees() const;
+  bool FinDonnees() const;
+  void NouvellePage(bool avecTampons);
+  // The current vertical position of a run (page units from the page top).
+  int PositionY() const { return y_; }
 
   // The destination's canvas for the items (the engine's own PDF printer first).
   canvas::TCanvas* CanvasCourant() const;
@@ -146,6 +167,11 @@ class TImpressionQNE {
 
   void ConstruireRuptures();
   void AbandonnerDocument();
+  void OuvrirDocument();
+  void FermerDocument();
+  void ImprimerComposant(TCComposant* c);
+  TCBande* BasDePage() const { return bandes_.LBande(bandes_.NbComposants()); }
+  int y_ = 0;
 };
 
 // The process-wide print lock (re-entrant, as a critical section).

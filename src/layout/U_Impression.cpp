@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "layout/U_LiensServices.h"
+#include "layout/U_Prevu.h"
 #include "layout/U_ZYMPDF.h"
 #include "platform/rtl/Format.h"
 
@@ -135,9 +136,11 @@ void U_Impression_Initialiser() {
   ZYMPDF::Initialiser();
   ImprimantePDF();
   Imprimante();
+  U_Prevu_Initialiser();
 }
 
 void U_Impression_Finaliser() {
+  U_Prevu_Finaliser();
   g_pdf.reset();
   g_imprimante.reset();
 }
@@ -164,6 +167,13 @@ void DebutDocumentDestination(int destination, TPrinterOrientation orientation, 
     case diImprimante:
       Imprimante().BeginDoc(orientation, nomTravail);
       return;
+    case diNeant:
+    case diPrevu: {
+      TPrinterPrevu& p = destination == diNeant ? PrinterEtiquette() : PrinterPrevu();
+      p.SetOrientation(orientation);
+      p.BeginDoc();
+      return;
+    }
     default:
       DestinationIncorrecte(destination);
   }
@@ -179,6 +189,12 @@ void NouvellePageDestination(int destination, TWPPDFPrinterOrientable* pdf) {
     }
     case diImprimante:
       Imprimante().NewPage();
+      return;
+    case diNeant:
+      PrinterEtiquette().NewPage();
+      return;
+    case diPrevu:
+      PrinterPrevu().NewPage();
       return;
     default:
       DestinationIncorrecte(destination);
@@ -197,6 +213,12 @@ void FinDocumentDestination(int destination, TWPPDFPrinterOrientable* pdf) {
     case diImprimante:
       Imprimante().EndDoc();
       return;
+    case diNeant:
+      PrinterEtiquette().EndDoc();
+      return;
+    case diPrevu:
+      PrinterPrevu().EndDoc();
+      return;
     default:
       DestinationIncorrecte(destination);
   }
@@ -209,6 +231,13 @@ canvas::TCanvas* CanvasDestination(TDestinationImpression destination) {
       break;
     case diImprimante:
       if (Imprimante().Canvas()) return Imprimante().Canvas();
+      break;
+    case diNeant:
+      if (PrinterEtiquette().Canvas()) return PrinterEtiquette().Canvas();
+      break;
+    case diPrevu:
+    case diEMF:
+      if (PrinterPrevu().Canvas()) return PrinterPrevu().Canvas();
       break;
     default:
       break;

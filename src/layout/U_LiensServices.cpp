@@ -1,18 +1,14 @@
 #include "layout/U_LiensServices.h"
 
-#include <cstdlib>
+#include "base/U_ZYMLog.h"
+#include "base/U_ZYMParametre.h"
+#include "platform/winapi/Fichiers.h"
 
 namespace liens {
 
-// The process log and the parameter store are wired in as they become
-// available; until then the engine logs nothing and sees no parameter.
-void Signaler(const String&) {}
-void Ecrire(const String&, const String&) {}
-bool ParametreExiste(const String&) { return false; }
-
-String DossierTemporaire() {
-  const char* t = std::getenv("TMPDIR");
-  return rtl::FromUtf8(t && *t ? t : "/tmp");
-}
+void Signaler(const String& texte) { ZYMLog::Signaler(texte); }
+void Ecrire(const String& operation, const String& texte) { ZYMLog::Ecrire(operation, texte); }
+bool ParametreExiste(const String& nom) { return ZYMParametre::Existe(nom); }
+String DossierTemporaire() { return winapi::RepertoireTemporaire(); }
 
 }  // namespace liens

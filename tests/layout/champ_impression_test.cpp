@@ -49,6 +49,8 @@ TEST(ChampImpressionTest, MarqueursImprimesEtRapportPoursuivi) {
   });
   TImpressionQNE m(&dossier);
   m.SetFichierSource(u"champs.qne");
+  // The run numbers the page itself (page 1): 6 pages before it make PAGE(G) 7.
+  m.NbPagesAvant = 6;
   m.SurEvaluerDynas = [](TCChampDynamique& c) {
     if (c.Code() == u"TOTAL") c.SetEnDecimal(21);
     else c.SetEnChaine(u"pas un montant");
@@ -83,6 +85,7 @@ TEST(ChampImpressionTest, ConceptionMontreLeCode) {
   TImpressionQNE m(&dossier);
   m.SetFichierSource(u"conception.qne");
   m.Charger();
+  m.Header.TypeAcces = taEnreg;  // one page form without a dataset
   std::vector<std::string> appels;
   champ->SurAvantImpression = [&](TCChampDynamique& c) { appels.push_back("avant " + rtl::ToUtf8(c.Caption)); };
   champ->SurApresImpression = [&](TCChampDynamique& c) { appels.push_back("apres " + rtl::ToUtf8(c.Caption)); };

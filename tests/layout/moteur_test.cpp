@@ -191,6 +191,7 @@ TEST(TImpressionQNE, ChampDeFusionSansDonneesRefuse) {
 
 namespace {
 void PageSimple(TImpressionQNE& m) {
+  m.Header.TypeAcces = taEnreg;  // one page form, no dataset
   AjouterBande(m, tbFDP, 1078);
   auto* l = AjouterItem<TCLabel>(m, 120, 120, 300, 20);
   l->Caption = u"Synthèse de la déclaration";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -37,7 +38,10 @@ struct DossierTemp {
     std::filesystem::remove_all(Chemin);
     std::filesystem::create_directories(Chemin);
   }
-  ~DossierTemp() { std::filesystem::remove_all(Chemin); }
+  // ZYM_GARDER_SORTIES=1 keeps the files to look at them.
+  ~DossierTemp() {
+    if (!std::getenv("ZYM_GARDER_SORTIES")) std::filesystem::remove_all(Chemin);
+  }
   std::string operator/(const std::string& f) const { return (Chemin / f).string(); }
 };
 
