@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <variant>
 
 #include "OutilsTest.h"
 #include "platform/ado/ADODB.h"
 #include "platform/ado/AdoErreur.h"
+#include "platform/ado/MdbImport.h"
 
 namespace {
 
@@ -194,6 +196,49 @@ TEST_F(AdoMdb, RefusesWritesAndFollowsTheFile) {
   ZYM_EXIGER(std::filesystem::exists(autre), "DateTestDatabase.mdb");
   std::filesystem::copy_file(autre, copie, std::filesystem::copy_options::overwrite_existing);
   EXPECT_THROW(cnx.Ouvrir(u"SELECT * FROM Customers"), ado::EOleException);
+  EXPECT_FALSE(cnx.GetTableNames().empty());
+}
+
+TEST_F(AdoMdb, PasswordOfAJet4FileIsChecked) {
+  std::string source = dossierMdb_ + "/DateTestDatabase.mdb";
+  ZYM_EXIGER(std::filesystem::exists(source), "DateTestDatabase.mdb");
+  String lu = u"?";
+  ASSERT_TRUE(ado::LireMotDePasseMdb(source, lu));
+  EXPECT_TRUE(lu.empty());
+  ASSERT_TRUE(ado::LireMotDePasseMdb(dossierMdb_ + "/nwind.mdb", lu));
+  EXPECT_TRUE(lu.empty());
+  // The header keeps the password masked: adding it to the stored bytes protects a copy.
+  outils::DossierTemp d;
+  std::string copie = d / "protegee.mdb";
+  std::filesystem::copy_file(source, copie);
+  {
+    std::fstream f(copie, std::ios::in | std::ios::out | std::ios::binary);
+    const String mdp = u"s3crét";
+    for (size_t i = 0; i < mdp.size(); ++i) {
+      char octets[2];
+      f.seekg(0x42 + 2 * i);
+      f.read(octets, 2);
+      octets[0] ^= static_cast<char>(mdp[i] & 0xFF);
+      octets[1] ^= static_cast<char>(mdp[i] >> 8);
+      f.seekp(0x42 + 2 * i);
+      f.write(octets, 2);
+    }
+  }
+  ASSERT_TRUE(ado::LireMotDePasseMdb(copie, lu));
+  EXPECT_EQ(U8(lu), "s3crét");
+  for (const char16_t* faux : {u"", u"S3CRÉT", u"autre"}) {
+    ado::TADOConnection cnx;
+    cnx.ConnectionString = CS(copie) + faux;
+    try {
+      cnx.Open();
+      ADD_FAILURE() << U8(faux);
+    } catch (const ado::EOleException& e) {
+      EXPECT_EQ(U8(e.Message()), "Mot de passe non valide.");
+    }
+  }
+  ado::TADOConnection cnx;
+  cnx.ConnectionString = CS(copie) + u"s3crét";
+  cnx.Open();
   EXPECT_FALSE(cnx.GetTableNames().empty());
 }
 

@@ -153,6 +153,11 @@ void TADOConnection::Open() {
   fichier_ = chemin;
   lectureSeule_ = format == FormatFichier::Jet;
   if (format == FormatFichier::Jet) {
+    // libmdb reads a protected file without asking: the password is checked here, as Jet would.
+    std::u16string attendu;
+    if (LireMotDePasseMdb(chemin, attendu) && !attendu.empty() &&
+        attendu != ValeurPropriete(ps, u"Jet OLEDB:Database Password"))
+      Echec(u"Mot de passe non valide.");
     ChargerMdb();
     return;
   }
