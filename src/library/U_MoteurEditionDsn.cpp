@@ -7,6 +7,9 @@
 #include "base/U_ZYMLog.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/db/CustomConnection.h"
+#include "reports/D_Commun.h"
+#include "reports/U_EditionSynthese.h"
 #include "reports/U_ZymEdition.h"
 
 namespace {
@@ -30,22 +33,38 @@ void U_MoteurEditionDsn_Initialiser() {
 }
 
 TMoteurEditionDsn::TMoteurEditionDsn() = default;
-TMoteurEditionDsn::~TMoteurEditionDsn() = default;
 
-void TMoteurEditionDsn::InitialiserParametresDossierJet(const String&, const String&) {
-  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+TMoteurEditionDsn::~TMoteurEditionDsn() {
+  FDataModuleCommun.reset();
+  FConnexionDossier.reset();
 }
 
-void TMoteurEditionDsn::InitialiserParametresDossierMySql(const String&, const String&, const String&, const String&) {
-  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+void TMoteurEditionDsn::InitialiserParametresDossierJet(const String& CheminBase, const String& MotDePasse) {
+  TDataModuleCommun::InitParametresBaseJet(FConnexionDossier, CheminBase, u"DB_D_RIZI_DSN", MotDePasse);
 }
 
-void TMoteurEditionDsn::InitialiserParametresCommunJet(const String&) {
-  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+void TMoteurEditionDsn::InitialiserParametresDossierMySql(const String& Serveur, const String& Base,
+                                                          const String& Utilisateur, const String& MotDePasse) {
+  TDataModuleCommun::InitParametresBaseMySql(FConnexionDossier, Serveur, Base, Utilisateur, MotDePasse);
 }
 
-void TMoteurEditionDsn::InitialiserParametresCommunMySql(const String&, const String&, const String&, const String&) {
-  throw rtl::Exception(u"La base de donnée n'a pas été initialisée.");
+void TMoteurEditionDsn::InitialiserParametresCommunJet(const String& CheminBase) {
+  // The reference file is opened without a password.
+  FDataModuleCommun = TDataModuleCommun::CreateJet(CheminBase, u"DB_C_RIZI_ZYM", String());
+}
+
+void TMoteurEditionDsn::InitialiserParametresCommunMySql(const String& Serveur, const String& Base,
+                                                         const String& Utilisateur, const String& MotDePasse) {
+  FDataModuleCommun = TDataModuleCommun::CreateMySql(Serveur, Base, Utilisateur, MotDePasse);
+}
+
+template <typename Edition>
+void TMoteurEditionDsn::Preparer(Edition& e, const String& FichierDest) {
+  e.ConnexionDossier = FConnexionDossier.get();
+  e.DataModuleCommun = FDataModuleCommun.get();
+  e.FichierDestination = FichierDest;
+  e.RepertoireQne = FRepertoireQNE;
+  e.CabinetRs = FCabinetRs;
 }
 
 void TMoteurEditionDsn::ExecuterEdition(const std::function<void()>& Procedure, const String& Entree) {
@@ -116,11 +135,12 @@ void TMoteurEditionDsn::EditerFichierDsn(const String& FichierSrc, const String&
 }
 
 void TMoteurEditionDsn::EditerSynthese(int64_t DsnId, const String& NomFichier, const TSectionsEdition& Sections) {
-  ExecuterEdition([=] {
-    (void)Restreindre32(DsnId);
-    (void)NomFichier;
-    (void)Sections;
-    EditionIndisponible(u"EditerSynthese");
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TEditionSynthese>();
+    Preparer(*edition, NomFichier);
+    edition->Sections = Sections;
+    edition->DsnId = Restreindre32(DsnId);
+    edition->Executer();
   }, u"EditerSynthese");
 }
 

@@ -10,6 +10,11 @@
 #include "platform/rtl/String.h"
 #include "reports/U_EditionSynthese.h"
 
+class TDataModuleCommun;
+namespace db {
+class TCustomConnection;
+}
+
 // Unit start-up: opens the host's log file when no earlier start-up did.
 void U_MoteurEditionDsn_Initialiser();
 
@@ -67,6 +72,13 @@ class TMoteurEditionDsn {
   static int32_t Restreindre32(int64_t Valeur);
 
  private:
+  // The report borrows both for one call; the data module goes first when
+  // the engine is freed, then the payroll connection.
+  template <typename Edition>
+  void Preparer(Edition& e, const String& FichierDest);
+
   String FCabinetRs;
   String FRepertoireQNE;
+  std::unique_ptr<db::TCustomConnection> FConnexionDossier;
+  std::unique_ptr<TDataModuleCommun> FDataModuleCommun;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/String.h"
@@ -66,4 +67,18 @@ TEST(Strings, IntegerParsing) {
   EXPECT_FALSE(TryStrToInt(u"", v));
   EXPECT_FALSE(TryStrToInt(u"12a", v));
   EXPECT_THROW(StrToInt(u"x"), EConvertError);
+}
+
+TEST(FormatDateTime, TokensAndTheCharactersAroundThem) {
+  const TDateTime dt = EncodeDate(2024, 3, 7) + EncodeTime(9, 5, 3, 42);
+  struct Cas { const char16_t* format; String attendu; } cas[] = {
+      {u"yyyy-mm-dd", u"2024-03-07"},
+      {u"dd/mm/yyyy hh:nn:ss:zzz", u"07/03/2024 09:05:03:042"},
+      {u"mmmm yyyy", u"mars 2024"},
+      {u"dddd d mmm", u"jeudi 7 mars"},
+      {u"h:mm", u"9:05"},
+      {u"\"le\" d(9)", u"le 7(9)"},
+      {u"yy.mm", u"24.03"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(FormatDateTime(c.format, dt), c.attendu) << ToUtf8(c.format);
 }

@@ -122,9 +122,11 @@ String FormatDateTime(StringView f, TDateTime dt) {
   String out;
   size_t i = 0;
   bool lastWasHour = false;
+  // c is the upper-case letter; its lower-case form counts too, nothing else.
   auto count = [&](char16_t c) {
+    const char16_t lower = static_cast<char16_t>(c + 32);
     size_t k = i;
-    while (k < f.size() && (f[k] == c || f[k] == c + 32 || f[k] == c - 32)) ++k;
+    while (k < f.size() && (f[k] == c || f[k] == lower)) ++k;
     return static_cast<int>(k - i);
   };
   while (i < f.size()) {
