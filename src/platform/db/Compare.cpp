@@ -75,23 +75,36 @@ Weight WeightOf(char16_t c) {
   return {3, static_cast<uint16_t>(c), 0, false};
 }
 
-inline bool PlainAscii(rtl::StringView s) {
-  for (char16_t c : s)
-    if (c >= 0x80 || Ignorable(c)) return false;
-  return true;
+// Weight of the plain ASCII characters (class in the high byte), and
+// whether they are upper case; built once, on first use.
+struct AsciiTable {
+  uint16_t key[128];
+  bool upper[128];
+  bool plain[128];  // neither ignorable nor needing the full rules
+  AsciiTable() {
+    for (int c = 0; c < 128; ++c) {
+      Weight w = WeightOf(static_cast<char16_t>(c));
+      key[c] = static_cast<uint16_t>(w.cls << 8 | (w.primary & 0xFF));
+      upper[c] = w.upper;
+      plain[c] = !Ignorable(static_cast<char16_t>(c));
+    }
+  }
+};
+
+const AsciiTable& Ascii() {
+  static const AsciiTable table;
+  return table;
 }
 
-}  // namespace
+inline bool Plain(const AsciiTable& t, char16_t c) { return c < 0x80 && t.plain[c]; }
 
-int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive) {
+// The full rules: any character, ignorables included.
+int CompareGeneral(rtl::StringView a, rtl::StringView b, bool caseInsensitive) {
   // Level 1: base letters, digits and symbols, hyphens and apostrophes left out.
   size_t i = 0, j = 0;
-  const bool ascii = PlainAscii(a) && PlainAscii(b);
   for (;;) {
-    if (!ascii) {
-      while (i < a.size() && Ignorable(a[i])) ++i;
-      while (j < b.size() && Ignorable(b[j])) ++j;
-    }
+    while (i < a.size() && Ignorable(a[i])) ++i;
+    while (j < b.size() && Ignorable(b[j])) ++j;
     if (i >= a.size() || j >= b.size()) break;
     Weight wa = WeightOf(a[i]), wb = WeightOf(b[j]);
     if (wa.cls != wb.cls) return wa.cls < wb.cls ? -1 : 1;
@@ -100,32 +113,24 @@ int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive) {
     ++j;
   }
   bool aLeft = i < a.size(), bLeft = j < b.size();
-  if (!ascii) {
-    while (aLeft && Ignorable(a[i])) aLeft = ++i < a.size();
-    while (bLeft && Ignorable(b[j])) bLeft = ++j < b.size();
-  }
   if (aLeft != bLeft) return aLeft ? 1 : -1;
   // Level 2: accents.
-  if (!ascii) {
-    i = j = 0;
-    for (;;) {
-      while (i < a.size() && Ignorable(a[i])) ++i;
-      while (j < b.size() && Ignorable(b[j])) ++j;
-      if (i >= a.size() || j >= b.size()) break;
-      uint8_t ca = WeightOf(a[i]).accent, cb = WeightOf(b[j]).accent;
-      if (ca != cb) return ca < cb ? -1 : 1;
-      ++i;
-      ++j;
-    }
+  i = j = 0;
+  for (;;) {
+    while (i < a.size() && Ignorable(a[i])) ++i;
+    while (j < b.size() && Ignorable(b[j])) ++j;
+    if (i >= a.size() || j >= b.size()) break;
+    uint8_t ca = WeightOf(a[i]).accent, cb = WeightOf(b[j]).accent;
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
   }
   // Level 3: case, lower case first.
   if (!caseInsensitive) {
     i = j = 0;
     for (;;) {
-      if (!ascii) {
-        while (i < a.size() && Ignorable(a[i])) ++i;
-        while (j < b.size() && Ignorable(b[j])) ++j;
-      }
+      while (i < a.size() && Ignorable(a[i])) ++i;
+      while (j < b.size() && Ignorable(b[j])) ++j;
       if (i >= a.size() || j >= b.size()) break;
       bool ua = WeightOf(a[i]).upper, ub = WeightOf(b[j]).upper;
       if (ua != ub) return ua ? 1 : -1;
@@ -141,6 +146,38 @@ int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive) {
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive) {
+  // Most texts are plain ASCII and differ early: settle level 1 in one pass
+  // and fall back on the full rules at the first other character.
+  if (a == b) return 0;  // the common case in sorts on few distinct keys
+  const AsciiTable& t = Ascii();
+  const size_t n = std::min(a.size(), b.size());
+  size_t k = 0;
+  for (; k < n; ++k) {
+    char16_t ca = a[k], cb = b[k];
+    if (!Plain(t, ca) || !Plain(t, cb)) return CompareGeneral(a, b, caseInsensitive);
+    if (ca != cb && t.key[ca] != t.key[cb]) return t.key[ca] < t.key[cb] ? -1 : 1;
+  }
+  rtl::StringView rest = a.size() > n ? a.substr(n) : b.substr(n);
+  for (char16_t c : rest)
+    if (!Plain(t, c)) return CompareGeneral(a, b, caseInsensitive);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  // Same letters: case decides (lower case first), then the code.
+  for (k = 0; k < n; ++k) {
+    char16_t ca = a[k], cb = b[k];
+    if (ca == cb) continue;
+    if (!caseInsensitive && t.upper[ca] != t.upper[cb]) return t.upper[ca] ? 1 : -1;
+  }
+  for (k = 0; k < n; ++k) {
+    char16_t ca = caseInsensitive ? Fold(a[k]) : a[k];
+    char16_t cb = caseInsensitive ? Fold(b[k]) : b[k];
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
   return 0;
 }
 

@@ -13,9 +13,14 @@ using K = TValue::Kind;
 
 namespace {
 
-// Records added since an index was last sorted are merged in once there
-// are this many, or when the order itself is needed.
-constexpr size_t kPendingMax = 256;
+// Records added since an index was last sorted wait in a second sorted
+// list, merged in when it outgrows this share of the index (a merge costs a
+// pass over the whole index) or when positions are needed.
+size_t PendingMax(size_t indexSize) {
+  size_t root = 1;
+  while (root * root < indexSize) root *= 2;
+  return std::max<size_t>(512, root * 8);
+}
 
 struct Slice {
   uint32_t off = 0;
@@ -167,9 +172,10 @@ struct RtIndex {
   std::vector<int> fields;
   std::vector<uint8_t> desc, ci;
   bool unique = false;
-  std::vector<TRecId> order;
-  std::vector<TRecId> pending;
-  bool dirty = true;  // order must be rebuilt from all records
+  std::vector<TRecId> order;    // sorted
+  std::vector<TRecId> pending;  // sorted too, not yet merged into order
+  std::vector<TRecId> tail;     // added since the last search, unsorted
+  bool dirty = true;            // order must be rebuilt from all records
 };
 
 class Store {
@@ -232,16 +238,41 @@ class Store {
     return 0;
   }
 
+  // Sorts the records added since the last search into the pending list:
+  // appending many rows costs one sort, searching between appends a few
+  // binary insertions.
+  void Settle(RtIndex& ix) {
+    if (ix.tail.empty() || ix.dirty) return;
+    auto less = [&](TRecId a, TRecId b) { return CompareRecs(ix, a, b) < 0; };
+    if (ix.tail.size() < 16) {
+      for (TRecId r : ix.tail) ix.pending.insert(std::lower_bound(ix.pending.begin(), ix.pending.end(), r, less), r);
+    } else {
+      std::sort(ix.tail.begin(), ix.tail.end(), less);
+      size_t mid = ix.pending.size();
+      ix.pending.insert(ix.pending.end(), ix.tail.begin(), ix.tail.end());
+      std::inplace_merge(ix.pending.begin(), ix.pending.begin() + static_cast<std::ptrdiff_t>(mid), ix.pending.end(), less);
+    }
+    ix.tail.clear();
+    if (ix.pending.size() > PendingMax(ix.order.size())) Merge(ix);
+  }
+
   void Sort(RtIndex& ix) {
     if (ix.dirty) {
       ix.order.assign(natural.begin(), natural.end());
       std::sort(ix.order.begin(), ix.order.end(), [&](TRecId a, TRecId b) { return CompareRecs(ix, a, b) < 0; });
       ix.pending.clear();
+      ix.tail.clear();
       ix.dirty = false;
       rangeValid = false;
-    } else if (!ix.pending.empty()) {
+      return;
+    }
+    Settle(ix);
+    Merge(ix);
+  }
+
+  void Merge(RtIndex& ix) {
+    if (!ix.pending.empty()) {
       auto less = [&](TRecId a, TRecId b) { return CompareRecs(ix, a, b) < 0; };
-      std::sort(ix.pending.begin(), ix.pending.end(), less);
       size_t mid = ix.order.size();
       ix.order.insert(ix.order.end(), ix.pending.begin(), ix.pending.end());
       std::inplace_merge(ix.order.begin(), ix.order.begin() + static_cast<std::ptrdiff_t>(mid), ix.order.end(), less);
@@ -250,42 +281,47 @@ class Store {
     }
   }
 
-  // Position of a record in an index's sorted order (sorted beforehand).
-  int64_t PositionIn(const RtIndex& ix, TRecId rec) const {
-    auto it = std::lower_bound(ix.order.begin(), ix.order.end(), rec,
+  // Position of a record in a sorted list of an index, -1 when absent.
+  int64_t PositionIn(const RtIndex& ix, const std::vector<TRecId>& list, TRecId rec) const {
+    auto it = std::lower_bound(list.begin(), list.end(), rec,
                                [&](TRecId a, TRecId b) { return CompareRecs(ix, a, b) < 0; });
-    if (it == ix.order.end() || *it != rec) return -1;
-    return it - ix.order.begin();
+    if (it == list.end() || *it != rec) return -1;
+    return it - list.begin();
   }
+  int64_t PositionIn(const RtIndex& ix, TRecId rec) const { return PositionIn(ix, ix.order, rec); }
 
+  // Called while the record still holds the values it is sorted by.
   void RemoveFrom(RtIndex& ix, TRecId rec) {
     if (ix.dirty) return;
-    auto p = std::find(ix.pending.begin(), ix.pending.end(), rec);
-    if (p != ix.pending.end()) {
-      ix.pending.erase(p);
+    Settle(ix);
+    int64_t p = PositionIn(ix, ix.pending, rec);
+    if (p >= 0) {
+      ix.pending.erase(ix.pending.begin() + p);
       return;
     }
-    int64_t pos = PositionIn(ix, rec);
-    if (pos >= 0) ix.order.erase(ix.order.begin() + pos);
+    p = PositionIn(ix, rec);
+    if (p >= 0) ix.order.erase(ix.order.begin() + p);
     rangeValid = false;
   }
 
   void AddTo(RtIndex& ix, TRecId rec) {
-    if (ix.dirty) return;
-    ix.pending.push_back(rec);
-    if (ix.pending.size() > kPendingMax) Sort(ix);
+    if (!ix.dirty) ix.tail.push_back(rec);
   }
 
-  // First position in [lo, hi) whose key is not below the given key.
-  int64_t LowerBound(const RtIndex& ix, const std::vector<TValue>& key, size_t n, int64_t lo, int64_t hi) const {
+  // First position in [lo, hi) of a sorted list whose key is not below the given key.
+  int64_t LowerBound(const RtIndex& ix, const std::vector<TRecId>& list, const std::vector<TValue>& key, size_t n,
+                     int64_t lo, int64_t hi) const {
     while (lo < hi) {
       int64_t mid = lo + (hi - lo) / 2;
-      if (CompareKey(ix, key, n, ix.order[static_cast<size_t>(mid)]) > 0)
+      if (CompareKey(ix, key, n, list[static_cast<size_t>(mid)]) > 0)
         lo = mid + 1;
       else
         hi = mid;
     }
     return lo;
+  }
+  int64_t LowerBound(const RtIndex& ix, const std::vector<TValue>& key, size_t n, int64_t lo, int64_t hi) const {
+    return LowerBound(ix, ix.order, key, n, lo, hi);
   }
   int64_t UpperBound(const RtIndex& ix, const std::vector<TValue>& key, size_t n, int64_t lo, int64_t hi) const {
     while (lo < hi) {
@@ -296,6 +332,38 @@ class Store {
         hi = mid;
     }
     return lo;
+  }
+
+  // The first record of an index (both lists) whose leading fields equal the
+  // key and that `accept` lets through; kNoRecord when none. `inOrder` tells
+  // whether it came from the merged part.
+  template <typename Accept>
+  TRecId FirstEqual(RtIndex& ix, const std::vector<TValue>& key, int64_t lo, int64_t hi, Accept accept,
+                    int64_t& posInOrder) {
+    Settle(ix);
+    TRecId best = db::kNoRecord;
+    posInOrder = -1;
+    for (int64_t p = LowerBound(ix, ix.order, key, key.size(), lo, hi); p < hi; ++p) {
+      TRecId r = ix.order[static_cast<size_t>(p)];
+      if (CompareKey(ix, key, key.size(), r) != 0) break;
+      if (accept(r)) {
+        best = r;
+        posInOrder = p;
+        break;
+      }
+    }
+    const int64_t np = static_cast<int64_t>(ix.pending.size());
+    for (int64_t p = LowerBound(ix, ix.pending, key, key.size(), 0, np); p < np; ++p) {
+      TRecId r = ix.pending[static_cast<size_t>(p)];
+      if (CompareKey(ix, key, key.size(), r) != 0) break;
+      if (!accept(r)) continue;
+      if (best == db::kNoRecord || CompareRecs(ix, r, best) < 0) {
+        best = r;
+        posInOrder = -1;
+      }
+      break;
+    }
+    return best;
   }
 
   TRecId NewSlot() {
@@ -337,6 +405,7 @@ class Store {
     for (RtIndex& ix : indexes) {
       ix.order.clear();
       ix.pending.clear();
+      ix.tail.clear();
       ix.dirty = false;
     }
     rangeValid = false;
@@ -552,6 +621,7 @@ void TkbmCustomMemTable::SelectCurrentIndex() {
       if (rtl::AnsiSameText(old.name, ix.name) && old.fields == ix.fields && old.desc == ix.desc && old.ci == ix.ci) {
         ix.order.swap(old.order);
         ix.pending.swap(old.pending);
+        ix.tail.swap(old.tail);
         ix.dirty = old.dirty;
         break;
       }
@@ -689,15 +759,9 @@ TRecId TkbmCustomMemTable::InternalPost(TRecId rec, std::vector<TValue>& buf, TR
     if (ix.dirty) st.Sort(ix);
     std::vector<TValue> key(ix.fields.size());
     for (size_t f = 0; f < ix.fields.size(); ++f) key[f] = buf[static_cast<size_t>(ix.fields[f])];
-    bool dup = false;
-    int64_t size = static_cast<int64_t>(ix.order.size());
-    for (int64_t p = st.LowerBound(ix, key, key.size(), 0, size); p < size && !dup; ++p) {
-      TRecId other = ix.order[static_cast<size_t>(p)];
-      if (st.CompareKey(ix, key, key.size(), other) != 0) break;
-      dup = other != rec;
-    }
-    for (TRecId other : ix.pending)
-      if (!dup && other != rec && st.CompareKey(ix, key, key.size(), other) == 0) dup = true;
+    int64_t unused;
+    bool dup = st.FirstEqual(ix, key, 0, static_cast<int64_t>(ix.order.size()),
+                             [rec](TRecId other) { return other != rec; }, unused) != db::kNoRecord;
     if (dup) throw EMemTableDupKey(u"Clé en double dans l'index '" + ix.name + u"'");
   }
   if (rec == db::kNoRecord) {
@@ -775,29 +839,14 @@ bool TkbmCustomMemTable::FindKey(const std::vector<TValue>& keyValues) {
   if (!PrepareKeys(st.current, keyValues, key)) return false;
   RtIndex& ix = st.indexes[static_cast<size_t>(st.current)];
   // Searching does not need the records added since the last sort to be
-  // merged in: they are looked at one by one.
+  // merged in: both sorted lists are searched.
   if (ix.dirty || rangeActive_) ViewCount();
-  TRecId best = db::kNoRecord;
-  int64_t bestPos = -1;
   int64_t lo = rangeActive_ ? st.rlo : 0, hi = rangeActive_ ? st.rhi : static_cast<int64_t>(ix.order.size());
-  for (int64_t p = st.LowerBound(ix, key, key.size(), lo, hi); p < hi; ++p) {
-    TRecId r = ix.order[static_cast<size_t>(p)];
-    if (st.CompareKey(ix, key, key.size(), r) != 0) break;
-    if (FilterPasses(r)) {
-      best = r;
-      bestPos = p - lo;
-      break;
-    }
-  }
-  for (TRecId r : ix.pending) {
-    if (st.CompareKey(ix, key, key.size(), r) != 0 || !FilterPasses(r)) continue;
-    if (best == db::kNoRecord || st.CompareRecs(ix, r, best) < 0) {
-      best = r;
-      bestPos = -1;
-    }
-  }
+  int64_t bestPos;
+  TRecId best = st.FirstEqual(ix, key, lo, hi, [this](TRecId r) { return FilterPasses(r); }, bestPos);
+  if (bestPos >= 0) bestPos -= lo;
   if (best == db::kNoRecord) return false;
-  if (!ix.pending.empty()) bestPos = -1;  // positions move when they are merged in
+  if (!ix.pending.empty()) bestPos = -1;  // positions move when the lists are merged
   GotoRecord(best, bestPos);
   return true;
 }
@@ -875,22 +924,40 @@ bool TkbmCustomMemTable::Locate(rtl::StringView keyFields, const std::vector<TVa
       std::vector<TValue> key;
       if (!PrepareKeys(use, keyValues, key)) return false;
       RtIndex& ix = st.indexes[static_cast<size_t>(use)];
-      st.Sort(ix);
-      ViewCount();
+      if (ix.dirty) st.Sort(ix);
+      if (use == st.current) {
+        if (rangeActive_) ViewCount();
+        int64_t lo = rangeActive_ ? st.rlo : 0;
+        int64_t hi = rangeActive_ ? st.rhi : static_cast<int64_t>(ix.order.size());
+        int64_t pos;
+        TRecId best = st.FirstEqual(ix, key, lo, hi, [this](TRecId r) { return FilterPasses(r); }, pos);
+        if (best == db::kNoRecord) return false;
+        GotoRecord(best, pos >= 0 && ix.pending.empty() ? pos - lo : -1);
+        return true;
+      }
+      // Another index: every match is a candidate; the current order decides.
+      st.Settle(ix);
+      std::vector<TRecId> hits;
+      for (const std::vector<TRecId>* list : {&ix.order, &ix.pending}) {
+        const int64_t n = static_cast<int64_t>(list->size());
+        for (int64_t p = st.LowerBound(ix, *list, key, key.size(), 0, n); p < n; ++p) {
+          TRecId r = (*list)[static_cast<size_t>(p)];
+          if (st.CompareKey(ix, key, key.size(), r) != 0) break;
+          if (FilterPasses(r)) hits.push_back(r);
+        }
+      }
+      if (hits.size() == 1 && !rangeActive_) {
+        GotoRecord(hits[0], -1);
+        return true;
+      }
       TRecId best = db::kNoRecord;
       int64_t bestPos = -1;
-      int64_t size = static_cast<int64_t>(ix.order.size());
-      for (int64_t p = st.LowerBound(ix, key, key.size(), 0, size); p < size; ++p) {
-        TRecId r = ix.order[static_cast<size_t>(p)];
-        if (st.CompareKey(ix, key, key.size(), r) != 0) break;
-        if (!FilterPasses(r)) continue;
+      for (TRecId r : hits) {
         int64_t vp = ViewPosition(r);
-        if (vp < 0) continue;
-        if (bestPos < 0 || vp < bestPos) {
+        if (vp >= 0 && (bestPos < 0 || vp < bestPos)) {
           best = r;
           bestPos = vp;
         }
-        if (use == st.current) break;  // the first in this order is the first in the view
       }
       if (best == db::kNoRecord) return false;
       GotoRecord(best, bestPos);
