@@ -6,6 +6,7 @@
 
 _zym_mariadb_pid=""
 _zym_mariadb_dir=""
+_zym_mariadb_sockdir=""
 
 _zym_services_fail() {
   echo "services: $*" >&2
@@ -46,7 +47,8 @@ services_start() {
   # A Unix socket path must stay short.
   local sock=$_zym_mariadb_dir/mysqld.sock
   if [ ${#sock} -gt 100 ]; then
-    sock=$(mktemp -d /tmp/zym-mariadb.XXXXXX)/mysqld.sock
+    _zym_mariadb_sockdir=$(mktemp -d /tmp/zym-mariadb.XXXXXX)
+    sock=$_zym_mariadb_sockdir/mysqld.sock
   fi
 
   local user_opt=()
@@ -119,5 +121,9 @@ services_stop() {
     kill -9 "$_zym_mariadb_pid" 2>/dev/null || true
   fi
   _zym_mariadb_pid=""
+  if [ -n "$_zym_mariadb_sockdir" ]; then
+    rm -rf "$_zym_mariadb_sockdir"
+    _zym_mariadb_sockdir=""
+  fi
   unset ZYM_MYSQL_HOST ZYM_MYSQL_PORT ZYM_MYSQL_USER ZYM_MYSQL_PASSWORD ZYM_MYSQL_SOCKET
 }
