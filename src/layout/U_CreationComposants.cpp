@@ -345,6 +345,12 @@ void TImpressionQNE::FermerDocument() {
 }
 
 void TImpressionQNE::ImprimerEtatQNE() {
+  // Comment zones are not printed by this engine yet: a layout that asks for
+  // one fails before any page is made rather than print without its text.
+  bool zone = false;
+  for (TCComposant* c : composants_) zone = zone || c->TypeEnreg() == teCommentaire;
+  if (zone || !Header.FichierCom.empty())
+    throw EMoteurImpression(ceErreurCommentaires, Header.FichierCom);
   OuvrirDocument();
   if (donnees_) {
     if (donnees_->Active())
@@ -358,6 +364,7 @@ void TImpressionQNE::ImprimerEtatQNE() {
     ImprimerEtatFondDePage();
   else
     ImprimerEtatDetail();
+  if (donnees_ && donnees_->Name() == u"TImpressionQNE_Donnees") donnees_->Close();
   FermerDocument();
 }
 
@@ -406,6 +413,13 @@ void TImpressionQNE::ImprimerEtatDetail() {
 }
 
 void TImpressionQNE::PlacerBande(TCBande* bande) {
+  // The band event is asked before the room is measured: a masked band takes
+  // no room, so it breaks no page either (reports that chain one child band
+  // per kind of row mask all but one of them on every row).
+  if (BandeMasquee(bande)) {
+    PlacerEnfants(bande);
+    return;
+  }
   bool teinte = !EstBlanc(bande->Color);
   int extra = teinte && (DestImp == diNeant || DestImp == diImprimante || DestImp == diPrevu || DestImp == diEMF) ? 1 : 0;
   TCBande* pied = BasDePage();
@@ -419,9 +433,13 @@ void TImpressionQNE::PlacerBande(TCBande* bande) {
     TCBande* tete = bandes_.LBande(1);
     y_ = ImprimerBande(0, tete, false) ? tete->Height + extra : 0;
   }
-  bool imprimee = ImprimerBande(y_, bande, true);
-  if (bande->TypeBande() == tbDetail && imprimee) CalculerTotaux(bande);
-  if (imprimee) y_ += bande->Height + extra;
+  ImprimerBandeNonMasquee(y_, bande, true);
+  if (bande->TypeBande() == tbDetail) CalculerTotaux(bande);
+  y_ += bande->Height + extra;
+  PlacerEnfants(bande);
+}
+
+void TImpressionQNE::PlacerEnfants(TCBande* bande) {
   int pos = bandes_.RechercherComposant(bande);
   if (pos > 0 && pos < bandes_.NbComposants() && bandes_.LBande(pos + 1)->TypeBande() == tbEnfant)
     PlacerBande(bandes_.LBande(pos + 1));
@@ -436,12 +454,18 @@ void TImpressionQNE::ImprimerComposant(TCComposant* c) {
   c->Imprime(DestImp, r);
 }
 
-bool TImpressionQNE::ImprimerBande(int offset, TCBande* bande, bool fusion) {
+bool TImpressionQNE::BandeMasquee(TCBande* bande) {
   if (SurImprimerBande) SurImprimerBande(*bande);
-  if (bande->Masquer) {
-    bande->Masquer = false;
-    return false;
-  }
+  if (!bande->Masquer) return false;
+  bande->Masquer = false;
+  return true;
+}
+
+bool TImpressionQNE::ImprimerBande(int offset, TCBande* bande, bool fusion) {
+  return !BandeMasquee(bande) && ImprimerBandeNonMasquee(offset, bande, fusion);
+}
+
+bool TImpressionQNE::ImprimerBandeNonMasquee(int offset, TCBande* bande, bool fusion) {
   NumeroterComposantsBande(bande);
   if (DestImp != diNeant) EvaluerChampsBande(bande, fusion);
   int hautBande = bande->Top;
@@ -538,7 +562,8 @@ void TImpressionQNE::ImprimerRupture(int v) {
   while (!FinDonnees()) {
     if (CleRupture(v) != cle) break;
     if (interieur) {
-      PlacerBande(bandes_.LBande(index_detail_));
+      // Without a detail band the records are still walked, or the group never ends.
+      if (index_detail_ > 0) PlacerBande(bandes_.LBande(index_detail_));
       donnees_->Next();
     } else {
       ImprimerRupture(v + 2);

@@ -170,6 +170,11 @@ class TImpressionQNE {
   void OuvrirDocument();
   void FermerDocument();
   void ImprimerComposant(TCComposant* c);
+  // The band event asked; true when the band is masked for this print.
+  bool BandeMasquee(TCBande* bande);
+  bool ImprimerBandeNonMasquee(int offset, TCBande* bande, bool fusion);
+  // The child band that follows it in the band list, and its own chain.
+  void PlacerEnfants(TCBande* bande);
   TCBande* BasDePage() const { return bandes_.LBande(bandes_.NbComposants()); }
   int y_ = 0;
 };
