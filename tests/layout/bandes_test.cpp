@@ -37,7 +37,10 @@ std::vector<String> Sequence(const std::vector<Trace>& j) {
 
 class Bandes : public ::testing::Test {
  protected:
-  Bandes() : dossier_("bandes"), moteur_(&proprietaire_) {}
+  // A folder per test: ctest runs them side by side.
+  Bandes()
+      : dossier_(std::string("bandes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        moteur_(&proprietaire_) {}
 
   // Loads the layout that construire builds, binds the table and prints it.
   void Imprimer(const std::function<void(Gabarit&)>& construire, db::TDataSet* donnees, const std::string& nom = "etat.pdf") {
