@@ -171,3 +171,52 @@ TEST_F(MySqlBdd, CreerBaseCreatesALatin1DatabaseAndRunsTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every rewritten reference order is accepted by the real server. Times
+// live in DATETIME columns with a zero date, the form TIMESERIAL compares with.
+class Jet2MySQLSurServeur : public outils::TestAvecMySQL {
+ protected:
+  void SetUp() override {
+    PreparerBase({
+        "CREATE TABLE SALARIE (NOM VARCHAR(20), PRENOM VARCHAR(20), ACTIF TINYINT(1) NOT NULL DEFAULT 0, X INT)",
+        "CREATE TABLE T (A INT, B INT, C INT, D DATE, H DATETIME, N VARCHAR(20), X VARCHAR(20), NOM VARCHAR(20), Y INT, "
+        "M INT)",
+        "INSERT INTO SALARIE VALUES ('DUPONT', 'Jean', 1, NULL), ('DUPUIS', 'Anne', 1, 3), ('MARTIN', 'Luc', 0, NULL)",
+        "INSERT INTO T VALUES (NULL, 2, 0, '2021-01-31', '0000-00-00 08:30:00', 'AxB1', 'x', 'Nom', 2024, 3)",
+    });
+    if (!base_) return;
+    base_->Configurer(db_);
+    db_.Open();
+  }
+  mysqlc::TMySQLDatabase db_;
+};
+
+TEST_F(Jet2MySQLSurServeur, RewrittenOrdersRunAndSelectTheRightRows) {
+  struct Cas {
+    const char16_t* jet;
+    int lignes;
+  } cas[] = {
+      {u"SELECT TOP 10 [NOM], [PRENOM] FROM [SALARIE] WHERE ACTIF = TRUE AND NOM LIKE 'DUP*' AND X = NULL ORDER BY "
+       u"NOM;",
+       1},
+      {u"SELECT IIF(A IS NULL, B, A) AS C FROM T WHERE D = DATESERIAL(2021, 1, 31) AND H = TIMESERIAL(8,30,0)", 1},
+      {u"SELECT DATESERIAL(1899,12,30) FROM T", 1},
+      {u"SELECT LEN(NOM) FROM T WHERE C=FALSE", 1},
+      {u"SELECT * FROM T WHERE N LIKE CONCAT('A*', X, 'B?')", 1},
+      {u"SELECT MAX(DATESERIAL(Y, M, 1)) AS DM FROM T", 1},
+      {u"SELECT DISTINCT TOP 1 ACTIF FROM SALARIE ORDER BY ACTIF DESC", 1},
+      {u"SELECT * FROM T WHERE D > DATEVALUE('31/12/2020')", 1},
+  };
+  for (const auto& c : cas) {
+    auto q = ZYMMySqlBdd::CreerRequete(&db_, c.jet, true);
+    EXPECT_EQ(q->RecordCount(), c.lignes) << U8(c.jet);
+  }
+  auto dm = ZYMMySqlBdd::CreerRequete(&db_, u"SELECT MAX(DATESERIAL(Y, M, 1)) AS DM FROM T", true);
+  EXPECT_EQ(U8(dm->FieldByName(u"DM").AsString()), "01/03/2024");
+  ZYMMySqlBdd::ExecuterSQL(&db_, u"DELETE * FROM T WHERE D > DATEVALUE('31/12/2020')", true);
+  EXPECT_EQ(ZYMMySqlBdd::CompterNbEnregTable(&db_, u"T"), 0);
+}
+
+}  // namespace
