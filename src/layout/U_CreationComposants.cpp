@@ -117,11 +117,17 @@ void TImpressionQNE::Charger() {
     if (!ChargeurImpression) throw EMoteurImpression(ceOuvertureImpossible, fichier_source_);
     ChargeurImpression(*this);
     if (FormatEtat() == feQuickRep && MultiThread) throw EMoteurImpression(ceQRNonMultiThread);
+    NbChampsModifiables = 0;
+    NbChampsInteractifs = 0;
     for (TCComposant* c : composants_) {
       c->ImpressionQNE = this;
       c->RelierMoteur(*this);
       if (c->CommeChampDynamique()) vivants_.Ajoute(c);
       if (dynamic_cast<TCOle*>(c)) ole_.Ajoute(c);
+      if (auto* r = dynamic_cast<TCRubrique*>(c)) {
+        if (r->NiveauTab == ntModif) ++NbChampsModifiables;
+        if (r->NiveauTab == ntInter) ++NbChampsInteractifs;
+      }
     }
     for (int i = 1; i <= bandes_.NbComposants(); ++i) bandes_.LBande(i)->ImpressionQNE = this;
     if (!FDP()) ConstruireRuptures();

@@ -79,8 +79,11 @@ void TPrinterPrevu::CleanUp() {
 }
 
 void TPrinterPrevu::SauverPageEMF(const String& nom) {
-  // Recorded pages cannot be written in the Windows metafile format here.
-  throw EMoteurImpression(ceEcritureImpossible, nom);
+  if (!page_) return;
+  std::string chemin = rtl::ToUtf8(nom);
+  for (auto& c : chemin)
+    if (c == '\\') c = '/';
+  canvas::SaveMetafileAsEmf(*page_, chemin);
 }
 
 void TPrinterPrevu::SauverEtatEMF(const String& nom) {

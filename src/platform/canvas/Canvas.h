@@ -141,6 +141,9 @@ class TMetafile {
   cairo_surface_t* surface_;
 };
 
+// Writes the recording as an enhanced metafile (one 24-bit picture of the page).
+void SaveMetafileAsEmf(const TMetafile& mf, const std::string& path);
+
 class TCanvas {
  public:
   // Draws on the given cairo context (borrowed; the device owns it).
