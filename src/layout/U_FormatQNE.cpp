@@ -21,6 +21,7 @@ namespace {
 
 constexpr size_t kTailleRegle = 512;
 constexpr size_t kTailleSeries = 4096;
+constexpr int32_t kLimiteCoordonnee = 10000000;
 
 // Reads fields out of a body. A short-string length beyond its field is a
 // damaged file: the text is never read past the field.
@@ -397,6 +398,10 @@ TEnreg LireEnreg(int version, TLecteur& lecteur) {
       e.AncreStyle = 0;
       e.Transparence = true;
     }
+    // Bounds far off any page can only come from a damaged file; they would
+    // overflow every width and height computed from them.
+    for (int32_t v : {e.Left, e.Top, e.Right, e.Bottom})
+      if (v < -kLimiteCoordonnee || v > kLimiteCoordonnee) throw EFormat(ceFichierEndommage, u"");
     if (e.Right - e.Left < 5) e.Right = e.Left + 5;
     if (e.Bottom - e.Top < 5) e.Bottom = e.Top + 5;
     if (EstChampDynamique(e.Type)) e.TypeChamp = ConvertirTypeChamp(e.TypeChamp, version);

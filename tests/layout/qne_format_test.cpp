@@ -17,7 +17,7 @@ TEnreg Rempli(uint8_t type) {
   e.Left = 10;
   e.Top = -20;
   e.Right = 300;
-  e.Bottom = 0x01020304;
+  e.Bottom = 0x00504030;
   switch (type) {
     case teLabel:
     case teXLabel:
@@ -194,8 +194,8 @@ TEST(QneFormat, FieldsSitAtTheirOffsets) {
   }
   std::string label = CopierEnreg(Rempli(teLabel));
   EXPECT_EQ(label.substr(17, 3), "\xC9t\xE9") << "captions are Windows-1252";
-  EXPECT_EQ(At(label, 12), 0x04);
-  EXPECT_EQ(At(label, 15), 0x01);
+  EXPECT_EQ(At(label, 12), 0x30);
+  EXPECT_EQ(At(label, 14), 0x50);
 }
 
 TEST(QneFormat, HeaderLayoutBothSizes) {
@@ -324,6 +324,14 @@ TEST(QneFormat, DamagedRecordsAreReportedAsSuch) {
       {"short string too long", courtTropLong, 13},
       {"version 3", bon, 3},
       {"version 14", bon, 14},
+      {"bounds far off the page", [] {
+         TEnreg e = Rempli(teShape);
+         e.Left = -2000000000;
+         e.Right = 2000000000;
+         std::string f;
+         EcrireEnreg(f, e);
+         return f;
+       }(), 13},
   };
   for (const auto& c : cas) {
     TLecteur l(c.octets);
