@@ -6,14 +6,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 out=$2
 mkdir -p "$out/samples"
-# The sample databases as Jet stand-in files, rebuilt from their scripts.
-for base in dossier reference; do
+# The sample databases as Jet stand-in files, rebuilt from their scripts
+# (each base takes its main script, then its complements when present).
+charger() {
+  local base=$1
+  shift
   rm -f "$out/samples/$base.db"
-  sqlite3 "$out/samples/$base.db" < "$root/samples/$base.sql"
-done
-if [ -x "$build/zymedition" ]; then
-  exec "$build/zymedition" demo --layouts "$build/layouts" --out "$out" \
-    --dossier "$out/samples/dossier.db" --commun "$out/samples/reference.db"
-fi
-"$build/zymdemo" "$build/libZymEditionDsn.so" "$build/layouts" "$out/samples/dossier.db" "$out/samples/reference.db"
-echo "The reports print once the report classes are built; nothing else to show yet."
+  for script in "$@"; do
+    if [ -f "$root/samples/$script" ]; then sqlite3 "$out/samples/$base.db" < "$root/samples/$script"; fi
+  done
+}
+charger dossier dossier.sql controles.sql
+charger reference reference.sql reference-complement.sql
+"$build/zymedition" demo --qne "$build/layouts" --dossier "$out/samples/dossier.db" \
+  --commun "$out/samples/reference.db" --fichier "$root/samples/mars2024.dsn" --sortie-dossier "$out"
+ls -l "$out"/*.pdf

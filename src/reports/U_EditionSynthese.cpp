@@ -771,7 +771,7 @@ void TEditionSynthese::SectionChangContrat() {
         if (precedent == 0) continue;
         const int32_t actuel = q->FieldByName(c.actuel).AsInteger();
         auto lieux = OuvrirRequete(ConnexionDossier,
-                                   u"SELECT LT_ID, LT_CODE & \" \" & LT_LIB_VOIE & \" \" & LT_LOCALITE AS DONNEES "
+                                   u"SELECT LT_ID, CONCAT(LT_CODE, \" \", LT_LIB_VOIE, \" \", LT_LOCALITE) AS DONNEES "
                                    u"FROM LIEU_TRAVAIL WHERE (LT_ID = %d) OR (LT_ID = %d)",
                                    {precedent, actuel});
         std::optional<String> texteAncien, texteNouveau;
