@@ -245,6 +245,10 @@ std::unique_ptr<TStream> Compress(TZipCompression method, TStream& target, TZipF
 std::unique_ptr<TStream> Decompress(TZipCompression method, TStream& source, TZipFile& zip, const TZipHeader& item) {
   const TEncryptedZipFile* e = Encrypted(zip);
   bool crypted = e && (item.Flag & 0x0001);
+  if (method == TZipCompression::zcDeflate && TZipFile::OnCreateDecompressStream) {
+    std::unique_ptr<TStream> fourni = TZipFile::OnCreateDecompressStream(source, zip, item, (item.Flag & 0x0001) != 0);
+    if (fourni) return std::make_unique<zip::TZDecompressionStream>(std::move(fourni));
+  }
   if (crypted) {
     auto d = std::make_unique<TDecryptStream>(source, item, e->Password());
     if (method == TZipCompression::zcStored) return d;

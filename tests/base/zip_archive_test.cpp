@@ -405,3 +405,54 @@ TEST_F(ZipArchive, FailedArchiveKeepsThePreviousOneAndNeverHoldsItself) {
   }
   EXPECT_EQ(entries, 3u) << "no partial archive left beside it";
 }
+
+// A folder of the target that is a link elsewhere is not followed.
+TEST_F(ZipArchive, ExtractionDoesNotFollowLinksInTheTarget) {
+  std::filesystem::create_directories(Path("dehors"));
+  std::filesystem::create_directories(Path("cible"));
+  std::filesystem::create_directory_symlink(Path("dehors"), Path("cible/sub"));
+  String zipName = UPath("l.zip");
+  {
+    TZipFile z;
+    z.Open(zipName, TZipMode::zmWrite);
+    zip::TMemoryStream m;
+    m.Data() = "x";
+    z.Add(m, u"sub/x.txt");
+    z.Close();
+  }
+  EXPECT_THROW(ZYMZip::ExtraireArchive(zipName, UPath("cible"), u"", true), zip::EZipException);
+  EXPECT_FALSE(Exists(Path("dehors/x.txt")));
+  std::filesystem::remove(Path("cible/sub"));
+  Write("dehors/y.txt", "garde");
+  std::filesystem::create_symlink(Path("dehors/y.txt"), Path("cible/y.txt"));
+  {
+    TZipFile z;
+    z.Open(zipName, TZipMode::zmWrite);
+    zip::TMemoryStream m;
+    m.Data() = "nouveau";
+    z.Add(m, u"y.txt");
+    z.Close();
+  }
+  ASSERT_TRUE(ZYMZip::ExtraireArchive(zipName, UPath("cible"), u"", true));
+  EXPECT_EQ(ReadAll(Path("dehors/y.txt")), "garde") << "a link in the way is replaced, its target untouched";
+  EXPECT_EQ(ReadAll(Path("cible/y.txt")), "nouveau");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("cible/y.txt")));
+}
+
+TEST_F(ZipArchive, GlobalDecompressionHookFeedsTheInflater) {
+  MakeSources();
+  String zipName = Archive(u"");
+  int appels = 0;
+  TZipFile::OnCreateDecompressStream = [&](zip::TStream& source, TZipFile&, const zip::TZipHeader& h, bool crypte) {
+    ++appels;
+    EXPECT_FALSE(crypte);
+    return std::unique_ptr<zip::TStream>(
+        std::make_unique<zip::TStreamWindow>(source, source.Position(), h.CompressedSize));
+  };
+  TEncryptedZipFile z(u"");
+  z.Open(zipName, TZipMode::zmRead);
+  std::string lu = z.Read(z.IndexOf(rtl::FromUtf8(kAccented)));
+  TZipFile::OnCreateDecompressStream = nullptr;
+  EXPECT_EQ(lu, ReadAll(Path("src/" + kAccented)));
+  EXPECT_EQ(appels, 1);
+}

@@ -175,6 +175,11 @@ class TZipFile {
   // The built-in handlers (plain stored window, raw deflate), for handlers that fall back on them.
   static std::unique_ptr<TStream> DefaultCompress(TZipCompression method, TStream& target);
   static std::unique_ptr<TStream> DefaultDecompress(TZipCompression method, TStream& source, const TZipHeader& item);
+  // When set, gives the stream a deflated entry is inflated from (the
+  // archive's stream positioned at the entry's data, whether it is encrypted).
+  static inline std::function<std::unique_ptr<TStream>(TStream& source, TZipFile& zip, const TZipHeader& item,
+                                                       bool encrypted)>
+      OnCreateDecompressStream;
 
   void Open(const String& path, TZipMode mode);
   void Close();
