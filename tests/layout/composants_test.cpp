@@ -417,3 +417,79 @@ TEST(Enregistrements, CopierPuisCollerRestitue) {
   cc[16] = 65;
   EXPECT_THROW(abime.Coller(cc.data(), cc.size()), EMoteurImpression);
 }
+
+// On the printer an auto-sized caption is refitted to its width, by whole
+// device units and within bounds.
+TEST(TCLabel, AjusterPoliceBornee) {
+  canvas::TBitmap bmp(10, 10);
+  canvas::TCanvas c(bmp);
+  TCLabel l;
+  l.Height = 20;
+  struct Cas {
+    const char16_t* texte;
+    int hauteur, largeur, attendue;
+  } cas[] = {
+      {u"MMMMMMMMMM", 20, 48, 9},    // shrinks until 10 x round(0.6 h) is within 50: h = 9 gives 50
+      {u"MMMMMMMMMM", 5, 98, 15},    // grows until it spans 100 (h = 16), then one unit back
+      {u"MMM", 20, 5, 20},           // 3 characters: never refitted
+      {u"\u200B\u200B\u200B\u200B", 20, 50, 20},  // measures nothing: unchanged instead of looping
+  };
+  for (const auto& k : cas) {
+    l.Caption = k.texte;
+    c.Font.Name = u"Courier New";
+    c.Font.Height = -k.hauteur;
+    l.AjusterPolice(c, k.texte, k.largeur);
+    EXPECT_EQ(-c.Font.Height, k.attendue) << rtl::ToUtf8(k.texte) << " " << k.largeur;
+  }
+  c.Font.Height = -20;
+  l.Caption = u"MMMMMMMMMM";
+  l.AjusterPolice(c, l.Caption, -100);  // cannot fit: stops at 1 unit
+  EXPECT_EQ(c.Font.Height, -1);
+}
+
+TEST(Images, ParZonesSeulementHuitOuVingtQuatreBits) {
+  canvas::TBitmap src(4, 1);
+  src.SetPixel(0, 0, canvas::clRed);
+  src.SetPixel(1, 0, canvas::clRed);
+  src.SetPixel(3, 0, canvas::clBlack);
+  canvas::TBitmap page(40, 10);
+  {
+    canvas::TCanvas c(page);
+    c.Brush.Color = canvas::RGB(0, 255, 0);
+    c.FillRect({0, 0, 40, 10});
+    DessinerBitmapParZones(c, src, {0, 0, 40, 10});
+    src.SetBitsPerPixel(32);
+    EXPECT_THROW(DessinerBitmapParZones(c, src, {0, 0, 40, 10}), rtl::Exception);
+  }
+  EXPECT_EQ(page.Pixel(5, 5), canvas::clRed);
+  EXPECT_EQ(page.Pixel(19, 5), canvas::clRed);
+  EXPECT_EQ(page.Pixel(25, 5), canvas::RGB(0, 255, 0));  // white shows the page
+  EXPECT_EQ(page.Pixel(35, 5), canvas::clBlack);
+  struct Cas {
+    const char16_t* chemin;
+    const char16_t* abrege;
+  } cas[] = {{u"C:\\court\\a.qne", u"C:\\court\\a.qne"},
+             {u"C:\\un\\chemin\\bien\\trop\\long\\pour\\la\\liste\\etat.qne", u"C:\\...\\etat.qne"}};
+  for (const auto& k : cas) EXPECT_EQ(CheminAbrege(k.chemin), k.abrege);
+  EXPECT_EQ(CmVersPixels(2.54), 96);
+  EXPECT_EQ(PointsVersPixels(72, 600), 600);
+  EXPECT_DOUBLE_EQ(Distance({0, 0}, {3, 4}), 5.0);
+}
+
+TEST(TCOle, InstantaneSansAutomation) {
+  TCOle o;
+  EXPECT_EQ(o.Width, 50);
+  EXPECT_EQ(o.Caption, u"(OLE)");
+  o.ChargerOle(u"/dossier/classeur.XLSX");
+  EXPECT_EQ(o.Caption, u"/dossier/classeur.XLSX?");
+  o.ChargerOle(u"");
+  EXPECT_EQ(o.Caption, u"");
+  EXPECT_EQ(o.NomFichier(), u"");
+  TCBouton b;
+  int clics = 0;
+  b.SurClick = [&](TCBouton& x) { clics += &x == &b; };
+  b.Click();
+  EXPECT_EQ(clics, 1);
+  EXPECT_EQ(b.Libelle, u"...");
+  EXPECT_EQ(b.Width, 75);
+}

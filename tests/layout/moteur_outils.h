@@ -10,13 +10,17 @@ namespace moteurtest {
 
 // Installs a loader that fills the engine with what construire adds.
 struct ChargeurMemoire {
-  explicit ChargeurMemoire(std::function<void(TImpressionQNE&)> construire) {
+  explicit ChargeurMemoire(std::function<void(TImpressionQNE&)> construire)
+      : precedent_(TImpressionQNE::ChargeurImpression) {
     TImpressionQNE::ChargeurImpression = [construire](TImpressionQNE& m) {
       construire(m);
       m.Bandes().TrouverComposantsEnfants(m.Composants());
     };
   }
-  ~ChargeurMemoire() { TImpressionQNE::ChargeurImpression = nullptr; }
+  ~ChargeurMemoire() { TImpressionQNE::ChargeurImpression = precedent_; }
+
+ private:
+  std::function<void(TImpressionQNE&)> precedent_;
 };
 
 inline TCBande* AjouterBande(TImpressionQNE& m, TTypeBande type, int hauteur, std::unique_ptr<TCBande> b = nullptr) {

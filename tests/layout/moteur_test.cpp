@@ -274,3 +274,33 @@ TEST(TImpressionQNE, EchecDUneImpressionNeLaissePasDeFichierNiLeVerrou) {
   EXPECT_TRUE(fs::exists(f));
   EXPECT_NE(pdftest::Texte(f).find("absent.bmp?"), std::string::npos);
 }
+
+// Runs of engines on several threads are serialised by the print lock, each
+// writing through its own printer.
+TEST(TImpressionQNE, ImpressionsSimultaneesSurPlusieursFils) {
+  pdftest::DossierTemp d("moteur_fils");
+  ChargeurMemoire ch(PageSimple);
+  constexpr int kFils = 4;
+  std::vector<std::thread> fils;
+  std::vector<std::string> erreurs(kFils);
+  for (int i = 0; i < kFils; ++i)
+    fils.emplace_back([&, i] {
+      try {
+        int o = 0;
+        TImpressionQNE m(&o);
+        m.SetFichierSource(u"p.qne");
+        m.FichierDestination = rtl::FromUtf8(d / ("f" + std::to_string(i) + ".pdf"));
+        m.Executer();
+        m.Executer();
+      } catch (const std::exception& e) {
+        erreurs[i] = e.what();
+      }
+    });
+  for (auto& t : fils) t.join();
+  for (int i = 0; i < kFils; ++i) {
+    EXPECT_EQ(erreurs[i], "") << i;
+    std::string f = d / ("f" + std::to_string(i) + ".pdf");
+    EXPECT_TRUE(pdftest::StructureCorrecte(f)) << f;
+    EXPECT_NE(pdftest::Texte(f).find("Synthèse de la déclaration"), std::string::npos) << f;
+  }
+}
