@@ -486,3 +486,23 @@ TEST_F(QneChargeur, ItemsWriteBackTheBodiesTheyWereGiven) {
     EXPECT_EQ(item->TypeEnreg(), type);
   }
 }
+
+// A run to the per-page destination gives page files the engine loads again.
+TEST_F(QneChargeur, PrintedPagesLoadAgainAsLayouts) {
+  qne::TModele m;
+  m.Entete.TypeAcces = qne::taEnreg;
+  m.Enregs = {Bande(u"PAGE", 0, 0, 1078), Label(u"Première", 10, 10), Forme(100, 100)};
+  TImpressionQNE moteur;
+  moteur.SetFichierSource(Ecrire("fdp.qne", m));
+  moteur.DestImp = diFichiers;
+  moteur.FichierDestination = U("page");
+  moteur.Executer();
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/page.qne1"));
+  TImpressionQNE relu;
+  relu.SetFichierSource(U("page.qne1"));
+  relu.Charger();
+  EXPECT_EQ(relu.Header.NomEtat, U("fdp.qne").substr(0, 64));
+  bool trouve = false;
+  for (TCComposant* c : relu.Composants()) trouve = trouve || Legende(c) == u"Première";
+  EXPECT_TRUE(trouve);
+}
