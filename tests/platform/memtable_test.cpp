@@ -311,4 +311,73 @@ TEST_F(MemTableTest, LongTextsAreReplacedInPlaceWithoutLosingOthers) {
   EXPECT_EQ(Column(u"NOM"), expected);
 }
 
+// A table that completes its records in batches when they become current,
+// as a partially loaded table does.
+class TablePartielle : public TkbmMemTable {
+ public:
+  bool Actif = false;  // off while the rows are added
+  int Lots = 0;
+  std::vector<db::TRecId> Completes;
+
+ protected:
+  void DoRecordActivated(db::TRecId rec, bool backward) override {
+    if (!Actif || RecordTag(rec) != 0) return;
+    ++Lots;
+    int64_t pos = ViewPosition(rec);
+    for (int k = 0; k < 3 && pos >= 0 && pos < ViewCount(); ++k, pos += backward ? -1 : 1) {
+      db::TRecId r = ViewRecord(pos);
+      if (RecordTag(r) != 0) continue;
+      TValue code;
+      ReadRecordValue(r, 0, code);
+      WriteRecordValue(r, 1, u"valeur " + code.RawText());
+      SetRecordTag(r, 1);
+      Completes.push_back(r);
+    }
+  }
+};
+
+TEST(MemTablePartielle, RecordsAreCompletedOnceWhenTheyBecomeCurrent) {
+  TablePartielle t;
+  t.FieldDefs().Add(u"CODE", db::ftString, 10);
+  t.FieldDefs().Add(u"VALEUR", db::ftString, 20);
+  t.IndexDefs().Add(u"Valeur", u"VALEUR", {});
+  t.Open();
+  for (const char16_t* c : {u"a", u"b", u"c", u"d", u"e", u"f", u"g"}) t.AppendRecord({c});
+  t.Actif = true;
+  std::vector<String> vues;
+  for (t.First(); !t.Eof(); t.Next()) vues.push_back(t.FieldByName(u"VALEUR").AsString());
+  EXPECT_EQ(vues, (std::vector<String>{u"valeur a", u"valeur b", u"valeur c", u"valeur d", u"valeur e", u"valeur f",
+                                       u"valeur g"}));
+  EXPECT_EQ(t.Lots, 3);
+  EXPECT_EQ(t.Completes.size(), 7u);
+  t.Last();
+  EXPECT_EQ(t.Lots, 3);
+  // The index on the completed field follows the written values.
+  t.SetIndexName(u"Valeur");
+  ASSERT_TRUE(t.FindKey({u"valeur d"}));
+  EXPECT_EQ(t.FieldByName(u"CODE").AsString(), u"d");
+}
+
+TEST_F(MemTableTest, RefreshLoadEventsAndLock) {
+  std::vector<std::string> log;
+  t.BeforeRefresh = [&](db::TDataSet&) { log.push_back("BeforeRefresh"); };
+  t.AfterRefresh = [&](db::TDataSet&) { log.push_back("AfterRefresh"); };
+  Add(u"A", 1, u"x");
+  Add(u"B", 1, u"y");
+  t.Refresh();
+  EXPECT_EQ(t.FieldByName(u"NOM").AsString(), u"y");
+  EXPECT_EQ(log, (std::vector<std::string>{"BeforeRefresh", "AfterRefresh"}));
+  TkbmMemTable copie;
+  std::vector<int> colonnes;
+  copie.OnLoadField = [&](db::TDataSet&, int no, const db::TField* src) { colonnes.push_back(src ? no : -no); };
+  copie.OnLoad = [&](db::TDataSet& ds) { log.push_back("OnLoad " + std::to_string(ds.RecordCount())); };
+  copie.LoadFromDataSet(t, {memtable::mtcpoStructure});
+  EXPECT_EQ(colonnes, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(log.back(), "OnLoad 2");
+  copie.Lock();
+  copie.Lock();
+  copie.Unlock();
+  copie.Unlock();
+}
+
 }  // namespace

@@ -198,15 +198,17 @@ void TDataSet::SetFieldData(TField& f, const TValue& v) {
 
 // ---- Navigation ----
 
-void TDataSet::SetCursor(TRecId rec) {
+void TDataSet::SetCurrent(TRecId rec, int64_t pos, bool backward) {
   curRec_ = rec;
-  curPos_ = -1;
+  curPos_ = rec == kNoRecord ? -1 : pos;
+  if (rec != kNoRecord) DoRecordActivated(rec, backward);
 }
+
+void TDataSet::SetCursor(TRecId rec) { SetCurrent(rec, -1); }
 
 void TDataSet::GotoRecord(TRecId rec, int64_t pos) {
   DoBeforeScroll();
-  curRec_ = rec;
-  curPos_ = pos;
+  SetCurrent(rec, pos);
   bof_ = eof_ = false;
   DoAfterScroll();
 }
@@ -265,8 +267,7 @@ int64_t TDataSet::CurrentPosition() {
 
 void TDataSet::PlaceFirst() {
   int64_t p = NextVisible(0);
-  curRec_ = p >= 0 ? ViewRecord(p) : kNoRecord;
-  curPos_ = p;
+  SetCurrent(p >= 0 ? ViewRecord(p) : kNoRecord, p);
   bof_ = true;
   eof_ = p < 0;
 }
@@ -284,8 +285,7 @@ void TDataSet::Last() {
   CheckBrowseMode();
   DoBeforeScroll();
   int64_t p = PriorVisible(ViewCount() - 1);
-  curRec_ = p >= 0 ? ViewRecord(p) : kNoRecord;
-  curPos_ = p;
+  SetCurrent(p >= 0 ? ViewRecord(p) : kNoRecord, p, true);
   eof_ = true;
   bof_ = p < 0;
   DoAfterScroll();
@@ -304,8 +304,7 @@ void TDataSet::Next() {
     return;
   }
   DoBeforeScroll();
-  curRec_ = ViewRecord(p);
-  curPos_ = p;
+  SetCurrent(ViewRecord(p), p);
   bof_ = eof_ = false;
   DoAfterScroll();
 }
@@ -321,8 +320,7 @@ void TDataSet::Prior() {
     return;
   }
   DoBeforeScroll();
-  curRec_ = ViewRecord(p);
-  curPos_ = p;
+  SetCurrent(ViewRecord(p), p, true);
   bof_ = eof_ = false;
   DoAfterScroll();
 }
@@ -380,8 +378,7 @@ void TDataSet::SetRecNo(int recNo) {
     if (!Accept(ViewRecord(p))) continue;
     if (++c == recNo) {
       DoBeforeScroll();
-      curRec_ = ViewRecord(p);
-      curPos_ = p;
+      SetCurrent(ViewRecord(p), p);
       bof_ = eof_ = false;
       DoAfterScroll();
       return;
@@ -406,6 +403,24 @@ void TDataSet::GotoBookmark(TBookmark b) {
   SetCursor(static_cast<TRecId>(b));
   bof_ = eof_ = false;
   DoAfterScroll();
+}
+
+void TDataSet::Resync() {
+  CheckActive();
+  InvalidatePositions();
+  if (curRec_ != kNoRecord && RecordExists(curRec_) && ViewPosition(curRec_) >= 0) {
+    SetCurrent(curRec_, -1);
+    return;
+  }
+  PlaceFirst();
+}
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  DoBeforeRefresh();
+  InternalRefresh();
+  Resync();
+  DoAfterRefresh();
 }
 
 // ---- Editing ----
@@ -440,8 +455,7 @@ void TDataSet::BeginInsertAppend(bool append) {
     DoOnNewRecord();
   } catch (...) {
     state_ = dsBrowse;
-    curRec_ = restoreRec_;
-    curPos_ = -1;
+    SetCurrent(restoreRec_, -1);
     throw;
   }
   modified_ = false;
@@ -499,6 +513,7 @@ void TDataSet::Post() {
   state_ = dsBrowse;
   modified_ = false;
   InvalidatePositions();
+  SetCurrent(curRec_, -1);
   bof_ = eof_ = false;
   DoAfterPost();
 }
@@ -510,8 +525,7 @@ void TDataSet::Cancel() {
   state_ = dsBrowse;
   modified_ = false;
   if (wasInsert) {
-    curRec_ = restoreRec_ != kNoRecord && RecordExists(restoreRec_) ? restoreRec_ : kNoRecord;
-    curPos_ = -1;
+    SetCurrent(restoreRec_ != kNoRecord && RecordExists(restoreRec_) ? restoreRec_ : kNoRecord, -1);
     if (curRec_ == kNoRecord) {
       PlaceFirst();
     }
@@ -541,13 +555,11 @@ void TDataSet::Delete() {
   // the last record, the new last one, with Eof set.
   int64_t p = NextVisible(pos >= 0 ? pos : 0);
   if (p >= 0) {
-    curRec_ = ViewRecord(p);
-    curPos_ = p;
+    SetCurrent(ViewRecord(p), p);
     bof_ = eof_ = false;
   } else {
     p = pos > 0 ? PriorVisible(pos - 1) : -1;
-    curRec_ = p >= 0 ? ViewRecord(p) : kNoRecord;
-    curPos_ = p;
+    SetCurrent(p >= 0 ? ViewRecord(p) : kNoRecord, p, true);
     eof_ = true;
     bof_ = p < 0;
   }
@@ -636,8 +648,7 @@ bool TDataSet::Locate(rtl::StringView keyFields, const std::vector<TValue>& keyV
       all = MatchesKey(rec, *fields[i], keys[i], ci, partial && fields[i]->StorageKind() == TValue::Kind::Text);
     if (!all || !Accept(rec)) continue;
     DoBeforeScroll();
-    curRec_ = rec;
-    curPos_ = p;
+    SetCurrent(rec, p);
     bof_ = eof_ = false;
     DoAfterScroll();
     return true;
@@ -729,5 +740,7 @@ void TDataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(*this); }
 void TDataSet::DoBeforeScroll() { if (BeforeScroll) BeforeScroll(*this); }
 void TDataSet::DoAfterScroll() { if (AfterScroll) AfterScroll(*this); }
 void TDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(*this); }
+void TDataSet::DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(*this); }
+void TDataSet::DoAfterRefresh() { if (AfterRefresh) AfterRefresh(*this); }
 
 }  // namespace db

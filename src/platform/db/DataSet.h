@@ -325,7 +325,7 @@ class TDataSet {
   int MoveBy(int distance);
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
-  bool IsEmpty();
+  virtual bool IsEmpty();
   virtual int RecordCount();
   // 1-based position among the visible records; -1 when there is none.
   int RecNo();
@@ -343,6 +343,11 @@ class TDataSet {
   void Delete();
   // Posts a pending edit that changed something, cancels one that did not.
   void CheckBrowseMode();
+  // Refresh: re-reads the records (a memory table has nothing to re-read)
+  // and finds the current record again. Resync recomputes the cursor's
+  // place after the records changed behind it.
+  void Refresh();
+  void Resync();
   bool Modified() const { return modified_; }
   void AppendRecord(const std::vector<TValue>& values);
   bool CanModify() const { return !readOnly_; }
@@ -425,6 +430,12 @@ class TDataSet {
   virtual void DoBeforeScroll();
   virtual void DoAfterScroll();
   virtual void DoOnNewRecord();
+  virtual void DoBeforeRefresh();
+  virtual void DoAfterRefresh();
+  virtual void InternalRefresh() {}
+  // A record became the current one (moving backward or not); a dataset
+  // that completes its records on demand does it here.
+  virtual void DoRecordActivated(TRecId /*rec*/, bool /*backward*/) {}
   // Whether a record passes the filter (text and OnFilterRecord).
   virtual bool FilterRecord(TRecId rec);
   // FilterRecord when filtering is on, else true.
@@ -467,6 +478,7 @@ class TDataSet {
   int64_t NextVisible(int64_t pos);
   int64_t PriorVisible(int64_t pos);
   void DestroyDefaultFields();
+  void SetCurrent(TRecId rec, int64_t pos, bool backward = false);
   void PlaceFirst();  // cursor on the first visible record, no events
   rtl::String Prefix() const;  // "Name: " for messages
   void CompileFilter();

@@ -183,6 +183,7 @@ class Store {
   std::vector<Column> cols;
   uint32_t nrec = 0;
   std::vector<uint8_t> deleted;
+  std::vector<uint8_t> tags;
   uint32_t live = 0;
   std::vector<TRecId> natural;
   std::vector<uint32_t> natPos;
@@ -370,6 +371,7 @@ class Store {
     TRecId r = nrec++;
     for (Column& c : cols) c.AppendSlot();
     deleted.push_back(0);
+    tags.push_back(0);
     ++live;
     return r;
   }
@@ -399,6 +401,7 @@ class Store {
     for (Column& c : cols) c.Clear();
     nrec = live = 0;
     deleted.clear();
+    tags.clear();
     natural.clear();
     natPos.clear();
     natPosValid = true;
@@ -475,6 +478,8 @@ void TkbmCustomMemTable::LoadFromDataSet(db::TDataSet& source, TkbmMemTableCopyT
     else
       map[static_cast<size_t>(i)] = source.Fields().FindField(Fields()[i].FieldName());
   }
+  if (OnLoadField)
+    for (int i = 0; i < n; ++i) OnLoadField(*this, i + 1, map[static_cast<size_t>(i)]);
   Store& st = *store_;
   for (RtIndex& ix : st.indexes) ix.dirty = true;
   const bool wasActive = source.Active();
@@ -526,6 +531,7 @@ void TkbmCustomMemTable::LoadFromDataSet(db::TDataSet& source, TkbmMemTableCopyT
   if (!wasActive) source.Close();
   InvalidatePositions();
   First();
+  if (OnLoad) OnLoad(*this);
 }
 
 void TkbmCustomMemTable::EmptyTable() {
@@ -804,6 +810,31 @@ void TkbmCustomMemTable::DoOnNewRecord() {
     }
   }
   db::TDataSet::DoOnNewRecord();
+}
+
+uint8_t TkbmCustomMemTable::RecordTag(TRecId rec) const { return RecordExists(rec) ? store_->tags[rec] : 0; }
+
+void TkbmCustomMemTable::SetRecordTag(TRecId rec, uint8_t tag) {
+  if (RecordExists(rec)) store_->tags[rec] = tag;
+}
+
+void TkbmCustomMemTable::WriteRecordValue(TRecId rec, int fieldIndex, const TValue& value) {
+  Store& st = *store_;
+  if (!st.Exists(rec)) throw EMemTableError(u"Enregistrement inexistant");
+  TValue v;
+  Fields()[fieldIndex].Coerce(value, v);
+  std::vector<size_t> touched;
+  for (size_t k = 0; k < st.indexes.size(); ++k) {
+    const std::vector<int>& f = st.indexes[k].fields;
+    if (std::find(f.begin(), f.end(), fieldIndex) != f.end()) touched.push_back(k);
+  }
+  for (size_t k : touched) st.RemoveFrom(st.indexes[k], rec);
+  st.cols[static_cast<size_t>(fieldIndex)].Set(rec, v);
+  for (size_t k : touched) st.AddTo(st.indexes[k], rec);
+  if (!touched.empty()) {
+    st.rangeValid = false;
+    InvalidatePositions();
+  }
 }
 
 // ---- Searches ----

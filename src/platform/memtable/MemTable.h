@@ -18,7 +18,9 @@
 //   if (t.FindKey({u"a"})) ...
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -43,6 +45,9 @@ class EMemTableError : public db::EDatabaseError {
 class EMemTableDupKey : public EMemTableError {
   using EMemTableError::EMemTableError;
 };
+
+// Kept for the callers that choose one; every setting stores the same way.
+enum TkbmPerformance { mtpfFast, mtpfBalanced, mtpfSmall };
 
 class Store;
 
@@ -111,6 +116,18 @@ class TkbmCustomMemTable : public db::TDataSet {
   // is kept for the callers that set it.
   bool AutoReposition() const { return autoReposition_; }
   void SetAutoReposition(bool v) { autoReposition_ = v; }
+  TkbmPerformance Performance() const { return performance_; }
+  void SetPerformance(TkbmPerformance p) { performance_ = p; }
+
+  // The table lock, for callers that share a table between threads.
+  void Lock() { lock_.lock(); }
+  void Unlock() { lock_.unlock(); }
+
+  // After LoadFromDataSet has copied the rows.
+  std::function<void(db::TDataSet&)> OnLoad;
+  // Before the rows are copied, once per column of this table (1-based),
+  // with the source field that fills it (none when no source field matches).
+  std::function<void(db::TDataSet&, int fieldNo, const db::TField* source)> OnLoadField;
 
  protected:
   void InternalOpen() override;
@@ -123,6 +140,14 @@ class TkbmCustomMemTable : public db::TDataSet {
   db::TRecId InternalPost(db::TRecId rec, std::vector<db::TValue>& buffer, db::TRecId before) override;
   void InternalDelete(db::TRecId rec) override;
   void DoOnNewRecord() override;
+
+  // A small mark per record (0 when added), free for descendants: a table
+  // that loads its records in two steps tells complete ones apart with it.
+  uint8_t RecordTag(db::TRecId rec) const;
+  void SetRecordTag(db::TRecId rec, uint8_t tag);
+  // Stores a value into a record outside any edit (no events, no state
+  // change, no uniqueness check); the indexes follow.
+  void WriteRecordValue(db::TRecId rec, int fieldIndex, const db::TValue& value);
 
  private:
   void SelectCurrentIndex();
@@ -139,6 +164,8 @@ class TkbmCustomMemTable : public db::TDataSet {
   int64_t autoInc_ = 0;
   bool ignorerDefauts_ = false;
   bool autoReposition_ = false;
+  TkbmPerformance performance_ = mtpfFast;
+  std::recursive_mutex lock_;
 };
 
 class TkbmMemTable : public TkbmCustomMemTable {
