@@ -1,24 +1,11 @@
 // The command-line host: creates the report engine on two databases, prints
-// one report (or the sample reports with "demo"), shows the last error.
-//
-//   zymedition COMMAND [options]
-//   commands: synthese, fichier-dsn, controles, demo
-//   databases: --dossier FILE --commun FILE            (Jet files)
-//              --mysql-dossier HOST[:PORT]/BASE --mysql-commun HOST[:PORT]/BASE
-//              --utilisateur USER (MySQL)
-//   passwords are read from the environment, never from the command line:
-//              ZYM_MDP_DOSSIER, ZYM_MDP_COMMUN
-//   --qne DIR  --cabinet TEXT  --sortie FILE.pdf
-//   synthese:     --dsn ID [--sections all|LIST] (LIST of: versement remuneration
-//                 revenu-net prime activite autre-revenu base cplt-base cotisation
-//                 arret suspension entree sortie chang-individu chang-contrat)
-//   fichier-dsn:  --fichier FILE.dsn
-//   controles:    --dsn ID [--filtres TEXT]
-//   demo:         --sortie-dossier DIR (prints every sample report there)
-//   arguments starting with "/" are the library's switches ("/TRACER").
+// one report through the library's exports (or every sample report with
+// "demo"), shows the last error on standard error and exits with the status.
+// Run "zymedition --help" for the commands and their options.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,32 +73,60 @@ struct Options {
   bool has(const std::string& k) const { return v.count(k) != 0; }
 };
 
+const char kAide[] =
+    "usage: zymedition COMMAND [options]\n"
+    "\n"
+    "Databases (one pair):\n"
+    "  --dossier FILE --commun FILE              payroll and reference Jet files (.mdb or stand-in)\n"
+    "  --mysql-dossier HOST[:PORT]/BASE --mysql-commun HOST[:PORT]/BASE --utilisateur USER\n"
+    "Passwords are never taken from the command line: set ZYM_MDP_DOSSIER and\n"
+    "ZYM_MDP_COMMUN, or answer the prompt (--demander-mdp).\n"
+    "Common options: --qne LAYOUT_DIR  --cabinet TEXT  --sortie FILE.pdf\n"
+    "\n"
+    "Commands:\n"
+    "  synthese --dsn ID [--sections all|LIST]    declaration summary; LIST of: versement remuneration\n"
+    "           revenu-net prime activite autre-revenu base cplt-base cotisation arret suspension\n"
+    "           entree sortie chang-individu chang-contrat\n"
+    "  fichier-dsn --fichier FILE.dsn             DSN file printout\n"
+    "  controles --dsn ID [--filtres TEXT]         control results of a declaration\n"
+    "  total-cotisations --etablissement ID --debut AAAAMMJJ --fin AAAAMMJJ --champ TEXT --type-ops CODE\n"
+    "  detail-cotisations (same options)\n"
+    "  cotisations-salarie (same options) [--tri-par-nom 1]\n"
+    "  remuneration-annuelle --etablissement ID --salarie ID --annee AAAA\n"
+    "  paiements --dsn ID\n"
+    "  prelevement-source --etablissement ID --debut AAAAMMJJ --fin AAAAMMJJ --champ TEXT [--tri-par-nom 1]\n"
+    "  honoraires --dsn ID\n"
+    "  activite-partielle --fichier FILE.xml\n"
+    "  demo --sortie-dossier DIR [--fichier FILE.dsn]   every sample report into DIR\n"
+    "\n"
+    "Arguments starting with \"/\" are the library's own switches (\"/TRACER\").\n"
+    "The exit code is the call's status (0 success, 14 out of memory, 1 any other failure).\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zymedition synthese|fichier-dsn|controles|demo [options]\n"
-               "  --dossier FILE --commun FILE | --mysql-dossier HOST[:PORT]/BASE --mysql-commun HOST[:PORT]/BASE "
-               "--utilisateur USER\n"
-               "  --qne DIR --cabinet TEXT --sortie FILE.pdf\n"
-               "  synthese --dsn ID [--sections all|LIST]; fichier-dsn --fichier FILE; controles --dsn ID "
-               "[--filtres TEXT]\n"
-               "  demo --sortie-dossier DIR\n"
-               "  passwords: environment variables ZYM_MDP_DOSSIER and ZYM_MDP_COMMUN\n");
+  std::fputs(kAide, stderr);
   return 2;
 }
 
-// Shows a failed call; returns the process exit code.
-int Resultat(const char* quoi, uint32_t statut) {
+// Shows a call's outcome; returns the process exit code (the status, or 1
+// when the status does not fit an exit code).
+int Resultat(const char* quoi, uint32_t statut, const std::string& sortie = std::string()) {
   if (statut == 0) {
-    std::printf("%s : terminé\n", quoi);
+    if (sortie.empty()) std::printf("%s : terminé\n", quoi);
+    else std::printf("%s : %s\n", quoi, sortie.c_str());
     return 0;
   }
   std::fprintf(stderr, "%s : échec (statut %u) : %s\n", quoi, statut, DerniereErreur().c_str());
-  return 1;
+  return statut < 256 ? static_cast<int>(statut) : 1;
 }
 
-std::string Env(const char* nom) {
-  const char* v = std::getenv(nom);
-  return v ? v : "";
+bool g_demander = false;
+
+// A password from the environment, else asked on the terminal without echo.
+std::string MotDePasse(const char* variable, const char* invite) {
+  if (const char* v = std::getenv(variable)) return v;
+  if (!g_demander) return "";
+  char* saisi = getpass(invite);
+  return saisi ? saisi : "";
 }
 
 bool Creer(const Options& o) {
@@ -126,12 +141,15 @@ bool Creer(const Options& o) {
     std::string sd, bd, sc, bc;
     split(o("mysql-dossier"), sd, bd);
     split(o("mysql-commun", o("mysql-dossier")), sc, bc);
-    const std::u16string u = U16(o("utilisateur")), md = U16(Env("ZYM_MDP_DOSSIER")), mc = U16(Env("ZYM_MDP_COMMUN"));
+    const std::u16string u = U16(o("utilisateur")),
+                         md = U16(MotDePasse("ZYM_MDP_DOSSIER", "Mot de passe de la base dossier : ")),
+                         mc = U16(MotDePasse("ZYM_MDP_COMMUN", "Mot de passe de la base commune : "));
     const std::u16string usd = U16(sd), ubd = U16(bd), usc = U16(sc), ubc = U16(bc);
     st = CreerMoteurEditionMySql(cabinet.c_str(), qne.c_str(), usd.c_str(), ubd.c_str(), u.c_str(), md.c_str(),
                                  usc.c_str(), ubc.c_str(), u.c_str(), mc.c_str());
   } else {
-    const std::u16string d = U16(o("dossier")), c = U16(o("commun")), md = U16(Env("ZYM_MDP_DOSSIER"));
+    const std::u16string d = U16(o("dossier")), c = U16(o("commun")),
+                         md = U16(MotDePasse("ZYM_MDP_DOSSIER", "Mot de passe de la base dossier : "));
     st = CreerMoteurEditionJet(cabinet.c_str(), qne.c_str(), d.c_str(), md.c_str(), c.c_str());
   }
   if (st != 0) {
@@ -169,20 +187,73 @@ int Synthese(const Options& o, const std::string& sortie) {
   int32_t f[15];
   if (!Sections(o("sections", "all"), f)) return 2;
   const std::u16string dest = U16(sortie);
-  return Resultat("Synthèse", EditerSynthese(std::atoll(o("dsn", "0").c_str()), dest.c_str(), f[0], f[1], f[2],
-                                             f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13],
-                                             f[14]));
+  return Resultat("Synthèse",
+                  EditerSynthese(std::atoll(o("dsn", "0").c_str()), dest.c_str(), f[0], f[1], f[2], f[3], f[4], f[5],
+                                 f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13], f[14]),
+                  sortie);
 }
 
 int FichierDsn(const Options& o, const std::string& sortie) {
   const std::u16string src = U16(o("fichier")), dest = U16(sortie);
-  return Resultat("Fichier DSN", EditerFichierDsn(src.c_str(), dest.c_str()));
+  return Resultat("Fichier DSN", EditerFichierDsn(src.c_str(), dest.c_str()), sortie);
 }
 
 int Controles(const Options& o, const std::string& sortie) {
   const std::u16string dest = U16(sortie), filtres = U16(o("filtres"));
   return Resultat("Liste des contrôles",
-                  EditerListeErreursDeclaration(std::atoll(o("dsn", "0").c_str()), dest.c_str(), filtres.c_str()));
+                  EditerListeErreursDeclaration(std::atoll(o("dsn", "0").c_str()), dest.c_str(), filtres.c_str()),
+                  sortie);
+}
+
+// The organism reports share their selection options.
+struct Selection {
+  int64_t etablissement;
+  std::u16string debut, fin, champ, type, dest;
+  int32_t triParNom;
+  explicit Selection(const Options& o, const std::string& sortie)
+      : etablissement(std::atoll(o("etablissement", "0").c_str())),
+        debut(U16(o("debut"))),
+        fin(U16(o("fin"))),
+        champ(U16(o("champ"))),
+        type(U16(o("type-ops"))),
+        dest(U16(sortie)),
+        triParNom(std::atoi(o("tri-par-nom", "0").c_str())) {}
+};
+
+int Autre(const std::string& commande, const Options& o, const std::string& sortie) {
+  const Selection s(o, sortie);
+  if (commande == "total-cotisations")
+    return Resultat("Total des cotisations",
+                    EditerTotalCotisations(s.etablissement, s.debut.c_str(), s.fin.c_str(), s.champ.c_str(),
+                                           s.type.c_str(), s.dest.c_str()),
+                    sortie);
+  if (commande == "detail-cotisations")
+    return Resultat("Détail des cotisations",
+                    EditerDetailCotisations(s.etablissement, s.debut.c_str(), s.fin.c_str(), s.champ.c_str(),
+                                            s.type.c_str(), s.dest.c_str()),
+                    sortie);
+  if (commande == "cotisations-salarie")
+    return Resultat("Cotisations par salarié",
+                    EditerCotisationsParSalarie(s.etablissement, s.debut.c_str(), s.fin.c_str(), s.champ.c_str(),
+                                                s.type.c_str(), s.triParNom, s.dest.c_str()),
+                    sortie);
+  if (commande == "remuneration-annuelle")
+    return Resultat("Rémunération annuelle",
+                    EditerRemunerationAnnuelle(s.etablissement, std::atoll(o("salarie", "0").c_str()),
+                                               std::atoi(o("annee", "0").c_str()), s.dest.c_str()),
+                    sortie);
+  if (commande == "paiements")
+    return Resultat("Paiements", EditerPaiementsDeclaration(std::atoll(o("dsn", "0").c_str()), s.dest.c_str()),
+                    sortie);
+  if (commande == "prelevement-source")
+    return Resultat("Prélèvement à la source",
+                    EditerPrelevementALaSource(s.etablissement, s.debut.c_str(), s.fin.c_str(), s.champ.c_str(),
+                                               s.triParNom, s.dest.c_str()),
+                    sortie);
+  if (commande == "honoraires")
+    return Resultat("Honoraires", EditerHonoraires(std::atoll(o("dsn", "0").c_str()), s.dest.c_str()), sortie);
+  const std::u16string xml = U16(o("fichier"));
+  return Resultat("Activité partielle", EditerXmlActivitePartielle(xml.c_str(), s.dest.c_str()), sortie);
 }
 
 }  // namespace
@@ -190,15 +261,28 @@ int Controles(const Options& o, const std::string& sortie) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string commande = argv[1];
+  if (commande == "--help" || commande == "-h" || commande == "aide") {
+    std::fputs(kAide, stdout);
+    return 0;
+  }
   Options o;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("/", 0) == 0) continue;  // the library's own switches ("/TRACER"...), read by it
+    if (a == "--demander-mdp") {
+      g_demander = true;
+      continue;
+    }
     if (a.rfind("--", 0) != 0 || i + 1 >= argc) return Usage();
     o.v[a.substr(2)] = argv[++i];
   }
-  if (commande != "synthese" && commande != "fichier-dsn" && commande != "controles" && commande != "demo")
-    return Usage();
+  static const char* const commandes[] = {"synthese", "fichier-dsn", "controles", "total-cotisations",
+                                          "detail-cotisations", "cotisations-salarie", "remuneration-annuelle",
+                                          "paiements", "prelevement-source", "honoraires", "activite-partielle",
+                                          "demo"};
+  bool connue = false;
+  for (const char* c : commandes) connue = connue || commande == c;
+  if (!connue) return Usage();
   if (!Creer(o)) {
     LibererMoteurEdition();
     return 1;
@@ -207,13 +291,18 @@ int main(int argc, char** argv) {
   if (commande == "synthese") code = Synthese(o, o("sortie", "synthese.pdf"));
   else if (commande == "fichier-dsn") code = FichierDsn(o, o("sortie", "fichier_dsn.pdf"));
   else if (commande == "controles") code = Controles(o, o("sortie", "liste_controles.pdf"));
+  else if (commande != "demo") code = Autre(commande, o, o("sortie", commande + ".pdf"));
   else {
     const std::string dossier = o("sortie-dossier", ".");
     Options d = o;
     d.v["dsn"] = o("dsn", "1");
-    code |= Synthese(d, dossier + "/synthese.pdf");
-    if (o.has("fichier")) code |= FichierDsn(o, dossier + "/fichier_dsn.pdf");
-    code |= Controles(d, dossier + "/liste_controles.pdf");
+    // Each sample report in turn; the first failure gives the exit code.
+    auto garder = [&](int r) {
+      if (code == 0) code = r;
+    };
+    garder(Synthese(d, dossier + "/synthese.pdf"));
+    if (o.has("fichier")) garder(FichierDsn(o, dossier + "/fichier_dsn.pdf"));
+    garder(Controles(d, dossier + "/liste_controles.pdf"));
   }
   const uint32_t st = LibererMoteurEdition();
   if (st != 0) code = Resultat("Libération du moteur", st);

@@ -1,0 +1,141 @@
+// The summary end to end through the exports, on a Jet stand-in file and on
+// MariaDB with the same sample data: flags, identifiers, sections, failures,
+// the last error and the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ZymEditionDsn.h"
+#include "base/U_ZYMLog.h"
+#include "data/OutilsTest.h"
+
+namespace {
+
+std::string LireFichier(const std::string& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Echantillon(const char* nom) { return LireFichier(std::string(ZYM_SOURCE_DIR) + "/samples/" + nom); }
+
+String DerniereErreur() {
+  uint8_t octets[4096];
+  int32_t n = RetournerMessageErreur(octets, 0, sizeof octets);
+  String s;
+  for (int32_t i = 0; i + 1 < n; i += 2) s.push_back(static_cast<char16_t>(octets[i] | (octets[i + 1] << 8)));
+  return s;
+}
+
+std::vector<std::string> Ordres(const std::string& script) {
+  std::vector<std::string> v;
+  std::string courant, ligne;
+  std::istringstream in(script);
+  while (std::getline(in, ligne)) {
+    if (ligne.rfind("--", 0) == 0) continue;
+    courant += ligne + "\n";
+    if (!ligne.empty() && ligne.back() == ';') {
+      v.push_back(courant);
+      courant.clear();
+    }
+  }
+  return v;
+}
+
+// Runs the checks on an engine the fixture has created.
+class ExportsSynthese {
+ public:
+  explicit ExportsSynthese(const outils::DossierTemp& d) : dossier_(d) {
+    ZYMLog::CreerFichierLog(rtl::FromUtf8(dossier_.Chemin().string()), u"exports.rpt", true);
+  }
+  int Lignes() const {
+    std::istringstream in(LireFichier(dossier_ / "exports.rpt"));
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l)) ++n;
+    return n;
+  }
+  uint32_t Synthese(int64_t id, const std::string& pdf, int32_t versement, int32_t autres) {
+    const String dest = rtl::FromUtf8(dossier_ / pdf);
+    const int32_t a = autres;
+    return EditerSynthese(id, dest.c_str(), versement, a, a, a, a, a, a, a, a, a, a, a, a, a, a);
+  }
+  bool Existe(const std::string& pdf) const { return std::filesystem::exists(dossier_ / pdf); }
+
+  void Verifier() {
+    EXPECT_EQ(Synthese(1, "tout.pdf", 1, 1), 0u) << rtl::ToUtf8(DerniereErreur());
+    EXPECT_TRUE(Existe("tout.pdf"));
+    EXPECT_EQ(DerniereErreur(), u"");
+
+    // 2 and -1 are true: with no other section, a false flag would leave
+    // nothing to print.
+    EXPECT_EQ(Synthese(1, "deux.pdf", 2, 0), 0u) << rtl::ToUtf8(DerniereErreur());
+    EXPECT_EQ(Synthese(1, "moins_un.pdf", -1, 0), 0u) << rtl::ToUtf8(DerniereErreur());
+
+    const int avant = Lignes();
+    EXPECT_EQ(Synthese(1, "vide.pdf", 0, 0), 1u) << "no section asked";
+    EXPECT_EQ(DerniereErreur(), u"Aucune donnée à éditer !");
+    // Declaration 2 (a work-stoppage notice) has no payment.
+    EXPECT_EQ(Synthese(2, "sans_donnees.pdf", 1, 0), 1u);
+    EXPECT_EQ(DerniereErreur(), u"Aucune donnée à éditer !");
+    EXPECT_FALSE(Existe("vide.pdf"));
+    EXPECT_FALSE(Existe("sans_donnees.pdf"));
+    EXPECT_EQ(Lignes(), avant) << "nothing to print is not logged";
+
+    EXPECT_EQ(Synthese(2147483648LL, "trop_grand.pdf", 1, 1), 1u);
+    EXPECT_EQ(DerniereErreur(), u"Erreur de vérification d'étendue");
+    EXPECT_EQ(Lignes(), avant + 1) << "the range error is logged";
+
+    EXPECT_EQ(Synthese(-1, "moins_un_id.pdf", 1, 1), 1u);
+    EXPECT_EQ(DerniereErreur(), u"Impossible de trouver la déclaration (Id: -1).");
+    EXPECT_EQ(Synthese(99, "absente.pdf", 1, 1), 1u);
+    EXPECT_EQ(DerniereErreur(), u"Impossible de trouver la déclaration (Id: 99).");
+    EXPECT_EQ(Lignes(), avant + 3);
+    const std::string journal = LireFichier(dossier_ / "exports.rpt");
+    EXPECT_NE(journal.find("EditerSynthese | Impossible de trouver la d\xE9" "claration (Id: 99)."), std::string::npos);
+    EXPECT_FALSE(Existe("absente.pdf"));
+  }
+
+ private:
+  const outils::DossierTemp& dossier_;
+};
+
+const String kCabinet = u"Cabinet Exemple Conseil";
+String Modeles() { return rtl::FromUtf8(std::string(ZYM_BINARY_DIR) + "/layouts"); }
+
+TEST(ExportsSynthese, OnJetStandInFiles) {
+  outils::DossierTemp d;
+  outils::CreerBaseSQLite(d / "dossier.db", Echantillon("dossier.sql").c_str());
+  outils::CreerBaseSQLite(d / "reference.db", Echantillon("reference.sql").c_str());
+  const String dossier = rtl::FromUtf8(d / "dossier.db"), commun = rtl::FromUtf8(d / "reference.db");
+  const String qne = Modeles();
+  ASSERT_EQ(CreerMoteurEditionJet(kCabinet.c_str(), qne.c_str(), dossier.c_str(), u"", commun.c_str()), 0u)
+      << rtl::ToUtf8(DerniereErreur());
+  ExportsSynthese(d).Verifier();
+  EXPECT_EQ(LibererMoteurEdition(), 0u);
+}
+
+class ExportsSyntheseMySQL : public outils::TestAvecMySQL {};
+
+TEST_F(ExportsSyntheseMySQL, OnMariaDBWithTheSameData) {
+  auto script = Ordres(Echantillon("dossier.sql"));
+  auto reference = Ordres(Echantillon("reference.sql"));
+  script.insert(script.end(), reference.begin(), reference.end());
+  PreparerBase(script);
+  if (IsSkipped()) return;
+  outils::DossierTemp d;
+  const String serveur = rtl::FromUtf8(serveur_.hote + ":" + std::to_string(serveur_.port));
+  const String base = rtl::FromUtf8(base_->Nom()), utilisateur = rtl::FromUtf8(serveur_.utilisateur),
+               mdp = rtl::FromUtf8(serveur_.motDePasse), qne = Modeles();
+  ASSERT_EQ(CreerMoteurEditionMySql(kCabinet.c_str(), qne.c_str(), serveur.c_str(), base.c_str(), utilisateur.c_str(),
+                                    mdp.c_str(), serveur.c_str(), base.c_str(), utilisateur.c_str(), mdp.c_str()),
+            0u)
+      << rtl::ToUtf8(DerniereErreur());
+  ExportsSynthese(d).Verifier();
+  EXPECT_EQ(LibererMoteurEdition(), 0u);
+}
+
+}  // namespace
