@@ -103,6 +103,12 @@ TEST_F(MemTableTest, FindKeyOnLeadingFieldsAndCase) {
   EXPECT_EQ(t.FieldByName(u"NOM").AsString(), u"Martin");
   t.FindNearest({u"ZZZ"});
   EXPECT_EQ(t.FieldByName(u"NOM").AsString(), u"Total");
+  // A key longer than its column is cut as the stored value was.
+  t.SetIndexName(u"IndexCode");
+  Add(u"ORGANISME-TRES-LONG;DELEGATAIRE", 1, u"Long");
+  ASSERT_TRUE(t.FindKey({u"ORGANISME-TRES-LONG;DELEGATAIRE", 1}));
+  EXPECT_EQ(t.FieldByName(u"NOM").AsString(), u"Long");
+  EXPECT_TRUE(t.Locate(u"CAISSE", {u"ORGANISME-TRES-LONG;DELEGATAIRE"}));
 }
 
 // The reports' aggregation loop: look a key up, add to it or append it.

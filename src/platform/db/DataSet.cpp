@@ -613,14 +613,8 @@ bool PrepareKeys(const std::vector<TField*>& fields, const std::vector<TValue>& 
       out[i].Clear();
       continue;
     }
-    if (fields[i]->StorageKind() == TValue::Kind::Text) {
-      // Not cut to the field's size: a longer key matches nothing.
-      if (in[i].IsText())
-        out[i] = in[i];
-      else
-        fields[i]->Coerce(in[i], out[i]);
-      continue;
-    }
+    // Through the field's own conversion: a text key is cut to the field's
+    // size as the stored values were.
     try {
       fields[i]->Coerce(in[i], out[i]);
     } catch (const rtl::Exception&) {

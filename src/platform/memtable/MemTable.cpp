@@ -848,9 +848,9 @@ bool TkbmCustomMemTable::PrepareKeys(int index, const std::vector<TValue>& in, s
     const db::TField& f = Fields()[ix.fields[k]];
     if (in[k].IsNull()) {
       out[k].Clear();
-    } else if (f.StorageKind() == K::Text && in[k].IsText()) {
-      out[k] = in[k];  // not cut: a longer key matches nothing
     } else {
+      // Through the field's own conversion: a text key is cut to the field's
+      // size as the stored values were.
       try {
         f.Coerce(in[k], out[k]);
       } catch (const rtl::Exception&) {
