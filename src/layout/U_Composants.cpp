@@ -117,6 +117,32 @@ void TCComposant::Imprime(TDestinationImpression destination, TRect& r) {
   }
 }
 
+String TCComposant::TexteAncreStyle(TEltStyle s) {
+  auto n = [](int base, TEltStyle v, TEltStyle premier) { return rtl::IntToStr(static_cast<int>(v) - premier + base); };
+  if (s == esFDP) return u"(fdp)";
+  if (s == esTitre) return u"(t)";
+  if (s >= esTitre1 && s <= esTitre5) return u"(t" + n(1, s, esTitre1) + u")";
+  if (s >= esTexte1 && s <= esTexte5) return u"(tx" + n(1, s, esTexte1) + u")";
+  if (s >= esNombre1 && s <= esNombre5) return u"(n" + n(1, s, esNombre1) + u")";
+  if (s >= esForme1 && s <= esForme5) return u"(f" + n(1, s, esForme1) + u")";
+  if (s == esCommentaire) return u"(comm)";
+  return String();
+}
+
+void TCComposant::DessinerAncreStyle(TCanvas& c) const {
+  if (!ModeConception() || AncreStyle == esAucun) return;
+  canvas::TFont ancienne = c.Font;
+  c.Font = canvas::TFont{};
+  c.Font.Name = u"Verdana";
+  c.Font.SetSize(6);
+  c.Font.Color = canvas::RGB(0, 128, 0);
+  c.BkMode = canvas::TBkMode::bkTransparent;
+  c.TextAlign = canvas::TTextAlign::taRight;
+  c.TextOut(Left + Width - 2, Top + 2, TexteAncreStyle(AncreStyle));
+  c.TextAlign = canvas::TTextAlign::taLeft;
+  c.Font = ancienne;
+}
+
 canvas::TCanvas* TCComposant::CanvasImpression(TDestinationImpression destination) const {
   if (destination == diPDF && ImpressionQNE && ImpressionQNE->WPPDFPrinterInterne()) {
     canvas::TCanvas* c = ImpressionQNE->WPPDFPrinterInterne()->Canvas();

@@ -120,6 +120,10 @@ class TCComposant {
   // Sets the item from a current-version body (no setter side effects).
   virtual void Coller(const uint8_t* corps, size_t taille) = 0;
 
+  // In design mode, the anchor's tag ("(t1)", "(fdp)"...) at the top right.
+  void DessinerAncreStyle(canvas::TCanvas& c) const;
+  static String TexteAncreStyle(TEltStyle s);
+
   // The item's device rectangle for the destination; descendants draw after
   // calling it.
   virtual void Imprime(TDestinationImpression destination, canvas::TRect& rectangle);

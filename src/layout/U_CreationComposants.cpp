@@ -50,6 +50,9 @@ TImpressionQNE::~TImpressionQNE() {
 void TImpressionQNE::SetFichierSource(const String& f) {
   fichier_source_ = f;
   if (fichier_source_origine_.empty()) fichier_source_origine_ = f;
+  TFormatEtat k = FormatEtat();
+  if ((k == feExcel || k == feWord) && ole_.NbComposants() > 0)
+    if (auto* ole = dynamic_cast<TCOle*>(ole_.LComposant(1))) ole->ChargerOle(f);
 }
 
 void TImpressionQNE::SetDonnees(db::TDataSet* d) { donnees_ = d; }

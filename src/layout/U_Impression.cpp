@@ -112,12 +112,40 @@ void TImprimante::NewPage() {
 
 void TImprimante::EndDoc() { pdf_.EndDoc(); }
 
+// --- TSpecialPrinterWrapper --------------------------------------------------------
+
+bool TSpecialPrinterWrapper::Printing() const { return Imprimante().Printing(); }
+int TSpecialPrinterWrapper::PageWidth() const { return Imprimante().InfosMargesImp.Largeur; }
+int TSpecialPrinterWrapper::PageHeight() const { return Imprimante().InfosMargesImp.Hauteur; }
+void TSpecialPrinterWrapper::NewPage() { Imprimante().NewPage(); }
+canvas::TCanvas* TSpecialPrinterWrapper::Canvas() const { return Imprimante().Canvas(); }
+
+void TSpecialPrinterWrapper::SetCopies(int n) {
+  if (!Imprimante().Printing()) copies_ = n;
+}
+
+void TSpecialPrinterWrapper::BeginDoc(const String& titre) {
+  separee_ = !Imprimante().Printing();
+  if (separee_) Imprimante().BeginDoc(Imprimante().Orientation, titre);
+}
+
+void TSpecialPrinterWrapper::EndDoc() {
+  if (separee_) Imprimante().EndDoc();
+  separee_ = false;
+}
+
 // --- process-wide devices ---------------------------------------------------------
 
 namespace {
 std::unique_ptr<TWPPDFPrinterOrientable> g_pdf;
 std::unique_ptr<TImprimante> g_imprimante;
+std::unique_ptr<TSpecialPrinterWrapper> g_wrapper;
 }  // namespace
+
+TSpecialPrinterWrapper& SpecialPrinterWrapper() {
+  if (!g_wrapper) g_wrapper = std::make_unique<TSpecialPrinterWrapper>();
+  return *g_wrapper;
+}
 
 TImprimante& Imprimante() {
   if (!g_imprimante) g_imprimante = std::make_unique<TImprimante>();
@@ -136,6 +164,7 @@ void U_Impression_Initialiser() {
   ZYMPDF::Initialiser();
   ImprimantePDF();
   Imprimante();
+  SpecialPrinterWrapper();
   U_Prevu_Initialiser();
 }
 
@@ -143,6 +172,7 @@ void U_Impression_Finaliser() {
   U_Prevu_Finaliser();
   g_pdf.reset();
   g_imprimante.reset();
+  g_wrapper.reset();
 }
 
 // --- destinations ------------------------------------------------------------

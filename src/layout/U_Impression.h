@@ -120,6 +120,29 @@ class TImprimante {
 };
 TImprimante& Imprimante();
 
+// The rich-text printing's view of the printer: every call goes to the
+// process-wide printer, and a document it did not begin itself is joined,
+// not ended.
+class TSpecialPrinterWrapper {
+ public:
+  bool Printing() const;
+  int PageWidth() const;
+  int PageHeight() const;
+  bool Aborted() const { return false; }
+  void NewPage();
+  void BeginDoc(const String& titre);
+  void EndDoc();
+  canvas::TCanvas* Canvas() const;
+  int Copies() const { return copies_; }
+  void SetCopies(int n);
+  bool ImpressionSeparee() const { return separee_; }
+
+ private:
+  int copies_ = 1;
+  bool separee_ = false;
+};
+TSpecialPrinterWrapper& SpecialPrinterWrapper();
+
 // The process-wide PDF printer (file: the user's temporary folder and
 // "defaut.pdf"); used only under the print lock.
 TWPPDFPrinterOrientable& ImprimantePDF();

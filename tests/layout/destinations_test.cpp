@@ -317,3 +317,37 @@ TEST(TImpressionQNE, SourcesNonImprimablesIci) {
     EXPECT_TRUE(m.Termine());
   }
 }
+
+// Rich-text printing joins a job the engine began and leaves it open.
+TEST(TSpecialPrinterWrapper, RejointUnTravailEnCours) {
+  pdftest::DossierTemp d("wrapper");
+  TImprimante& imp = Imprimante();
+  imp.FichierSortie = rtl::FromUtf8(d / "job.pdf");
+  TSpecialPrinterWrapper& w = SpecialPrinterWrapper();
+  imp.BeginDoc(poPortrait, u"moteur");
+  w.BeginDoc(u"texte");
+  EXPECT_FALSE(w.ImpressionSeparee());
+  w.SetCopies(3);
+  EXPECT_EQ(w.Copies(), 1);  // not while printing
+  w.EndDoc();
+  EXPECT_TRUE(imp.Printing());
+  imp.EndDoc();
+  EXPECT_TRUE(fs::exists(d / "job.pdf"));
+  fs::remove(d / "job.pdf");
+  w.BeginDoc(u"seul");
+  EXPECT_TRUE(w.ImpressionSeparee());
+  EXPECT_TRUE(imp.Printing());
+  w.EndDoc();
+  EXPECT_FALSE(imp.Printing());
+  EXPECT_TRUE(fs::exists(d / "job.pdf"));
+}
+
+TEST(TCComposant, EtiquettesDesAncres) {
+  struct Cas {
+    TEltStyle style;
+    const char16_t* texte;
+  } cas[] = {{esAucun, u""},        {esFDP, u"(fdp)"},     {esTitre, u"(t)"},       {esTitre1, u"(t1)"},
+             {esTitre5, u"(t5)"},   {esTexte3, u"(tx3)"},  {esNombre1, u"(n1)"},    {esForme5, u"(f5)"},
+             {esCommentaire, u"(comm)"}};
+  for (const auto& k : cas) EXPECT_EQ(TCComposant::TexteAncreStyle(k.style), k.texte) << int(k.style);
+}

@@ -57,6 +57,7 @@ bool Existe(const std::string& p) {
 std::mutex g_mutex;
 FT_Library g_ft = nullptr;
 std::map<std::string, std::unique_ptr<TFace>> g_faces;  // key: file + synthesis flags
+std::map<std::string, const TFace*> g_par_nom;           // key: lower-cased name + style
 
 std::unique_ptr<TFace> Charger(const std::string& file, bool synthBold, bool synthItalic) {
   if (!g_ft && FT_Init_FreeType(&g_ft) != 0) throw rtl::Exception(u"Initialisation de FreeType impossible");
@@ -108,11 +109,29 @@ std::unique_ptr<TFace> Charger(const std::string& file, bool synthBold, bool syn
   return f;
 }
 
+const TFace& Trouver(const String& windowsName, bool bold, bool italic);
+
 }  // namespace
 
 std::string FamilleSubstitution(const String& windowsName) { return FamillePour(windowsName).Debian; }
 
 const TFace& FaceFor(const String& windowsName, bool bold, bool italic) {
+  // Every text measured asks for its face: answer known names without
+  // touching the file system.
+  std::string cle = rtl::ToUtf8(rtl::LowerCase(windowsName)) + (bold ? "\x01" : "") + (italic ? "\x02" : "");
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_par_nom.find(cle);
+    if (it != g_par_nom.end()) return *it->second;
+  }
+  const TFace& face = Trouver(windowsName, bold, italic);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_par_nom.emplace(cle, &face);
+  return face;
+}
+
+namespace {
+const TFace& Trouver(const String& windowsName, bool bold, bool italic) {
   const Famille& fam = FamillePour(windowsName);
   int idx = (bold ? 1 : 0) + (italic ? 2 : 0);
   std::string file;
@@ -138,5 +157,6 @@ const TFace& FaceFor(const String& windowsName, bool bold, bool italic) {
   if (it == g_faces.end()) it = g_faces.emplace(key, Charger(file, sb, si)).first;
   return *it->second;
 }
+}  // namespace
 
 }  // namespace canvas
