@@ -10,6 +10,8 @@
 
 #include "layout/U_ChampDynamique.h"
 #include "layout/U_FichiersEditeur.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/DateTime.h"
 #include "layout/bandes_outils.h"
 
 namespace fs = std::filesystem;
@@ -72,10 +74,7 @@ std::string Deux(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
 }  // namespace
 
-TEST_F(BandesQne, PageTypePageParPage) {
-  // Header 100, details 64, footer 100: 13 details a page, the filler, the footer at 978.
-  auto t = Table({"NUM"}, Lignes(30, [](int i) { return std::vector<std::string>{"L" + Deux(i)}; }));
-  Imprimer(R"Q(layout name="Page type" access=normal table=T
+const char* kPageType = R"Q(layout name="Page type" access=normal table=T
 font font="Arial" size=10
 band HAUTDEPAGE kind=hautdepage height=100
   label x=10 y=10 w=300 h=20 text="ENTETE"
@@ -84,8 +83,18 @@ band DETAIL kind=detail height=64 color=#E0E0E0
   rubrique x=10 y=4 w=200 h=20 code=NUM
 band BASDEPAGE kind=basdepage height=100
   label x=10 y=4 w=300 h=20 text="PIED"
-)Q",
-           *t);
+  systeme x=200 y=4 w=150 h=20 code=DATE
+  systeme x=400 y=4 w=150 h=20 code=HEURE
+  labelcourt x=600 y=4 w=40 h=20 text="G="
+  systeme x=640 y=4 w=60 h=20 code="PAGE(G)"
+)Q";
+
+TEST_F(BandesQne, PageTypePageParPage) {
+  // Header 100, details 64, footer 100: 13 details a page, the filler, the footer at 978.
+  auto t = Table({"NUM"}, Lignes(30, [](int i) { return std::vector<std::string>{"L" + Deux(i)}; }));
+  moteur_.NbPagesAvant = 10;
+  Imprimer(kPageType, *t);
+  const std::string aujourdhui = rtl::ToUtf8(rtl::FormatDateTime(rtl::DefaultFormatSettings().ShortDateFormat, rtl::Date()));
   EXPECT_EQ(moteur_.NbPages, 3);
   std::vector<std::vector<std::string>> attendues = {{"L01", "L13"}, {"L14", "L26"}, {"L27", "L30"}};
   for (int p = 1; p <= 3; ++p) {
@@ -98,6 +107,10 @@ band BASDEPAGE kind=basdepage height=100
     EXPECT_EQ(Hauts(p, "PIED"), std::vector<int>{978 + 4});
     EXPECT_EQ(Hauts(p, "ENTETE"), std::vector<int>{10});
     EXPECT_EQ(Hauts(p, std::to_string(p)), std::vector<int>{10});  // PAGE(L)
+    // PAGE(G) counts the pages printed before this report; DATE and HEURE are the run's.
+    EXPECT_TRUE(std::regex_search(texte, std::regex("G= *" + std::to_string(10 + p) + "\\b"))) << texte;
+    EXPECT_NE(texte.find(aujourdhui), std::string::npos);
+    EXPECT_TRUE(std::regex_search(texte, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
   }
   EXPECT_EQ(Page(1).find("L14"), std::string::npos);
   // Details at 100, 164, ... 868 on page 1; the next one opens page 2 under the header.
@@ -227,4 +240,30 @@ TEST_F(BandesQne, EtatDePlusieursCentainesDePagesEtSonTotal) {
   EXPECT_NE(derniere.find(std::to_string(pages)), std::string::npos);
   EXPECT_NE(derniere.find("R" + std::to_string(lignes)), std::string::npos);
   EXPECT_TRUE(pdftest::StructureCorrecte(pdf_));
+}
+
+TEST_F(BandesQne, FichiersParPageAvecLesPositionsDeLaPage) {
+  // Each page a layout of its own, every item written where it printed.
+  auto t = Table({"NUM"}, Lignes(14, [](int i) { return std::vector<std::string>{"L" + Deux(i)}; }));
+  std::string qne = Construire(kPageType);
+  std::string base = dossier_ / "pages";
+  moteur_.DestImp = diFichiers;
+  moteur_.SetFichierSource(rtl::FromUtf8(qne));
+  moteur_.FichierDestination = rtl::FromUtf8(base);
+  moteur_.SetDonnees(t.get());
+  moteur_.Executer();
+  EXPECT_EQ(moteur_.NbPages, 2);
+  ASSERT_TRUE(fs::exists(base + ".qne1"));
+  ASSERT_TRUE(fs::exists(base + ".qne2"));
+  EXPECT_FALSE(fs::exists(base + ".qne3"));
+  qne::TModele page2 = qne::LireModele(rtl::FromUtf8(base + ".qne2"));
+  EXPECT_EQ(page2.Entete.NomEtat, rtl::FromUtf8(qne).substr(0, 64));
+  std::vector<std::pair<String, int>> vus;
+  for (const qne::TEnreg& e : page2.Enregs) {
+    if (e.Type == qne::teRubrique) vus.emplace_back(e.Caption, e.Top);
+    if (e.Type == qne::teLabel) vus.emplace_back(e.Caption, e.Top);
+  }
+  // The header, the one detail of page 2 under it, the footer at 978.
+  std::vector<std::pair<String, int>> attendu = {{u"ENTETE", 10}, {u"L14", 104}, {u"PIED", 982}};
+  EXPECT_EQ(vus, attendu);
 }
