@@ -187,8 +187,8 @@ void DebutDocumentDestination(int destination, TPrinterOrientation orientation, 
                               TWPPDFPrinterOrientable* pdf) {
   switch (destination) {
     case diPDF: {
+      // The job name (the layout's path) is not written into the document.
       TWPPDFPrinterOrientable& p = pdf ? *pdf : ImprimantePDF();
-      p.Imprimante().Title = nomTravail;
       p.BeginDoc();
       p.Orientation = orientation;
       p.DebutPage();
