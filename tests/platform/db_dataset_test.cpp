@@ -353,6 +353,21 @@ TEST_F(DataSetTest, BadFilterRaisesAndKeepsThePreviousOne) {
   EXPECT_EQ(Codes(), (std::vector<String>{u"A"}));
 }
 
+TEST_F(DataSetTest, LongFiltersWorkAndDeepNestingIsRefused) {
+  for (int i = 0; i < 10; ++i) Add(u"X", i);
+  String chain = u"NB = 3";
+  for (int i = 0; i < 5000; ++i) chain += u" OR NB = " + rtl::IntToStr(100 + i);
+  t.SetFilter(chain);
+  t.SetFiltered(true);
+  EXPECT_EQ(t.RecordCount(), 1);
+  String deep = String(1000, u'(') + u"NB = 1" + String(1000, u')');
+  EXPECT_THROW(t.SetFilter(deep), db::EDatabaseError);
+  String nots;
+  for (int i = 0; i < 1000; ++i) nots += u"NOT ";
+  EXPECT_THROW(t.SetFilter(nots + u"NB = 1"), db::EDatabaseError);
+  EXPECT_EQ(t.RecordCount(), 1);
+}
+
 TEST_F(DataSetTest, OnFilterRecordAndRecNoCountVisibleRecords) {
   for (int i = 1; i <= 6; ++i) Add(u"X", i);
   t.OnFilterRecord = [](db::TDataSet& ds, bool& accept) { accept = ds.FieldByName(u"NB").AsInteger() % 3 == 0; };

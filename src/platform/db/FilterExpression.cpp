@@ -30,6 +30,16 @@ class Parser {
   }
 
  private:
+  // Nesting deeper than any real filter is refused before it can exhaust the stack.
+  static constexpr int kMaxDepth = 200;
+  struct Depth {
+    Parser& p;
+    explicit Depth(Parser& parser) : p(parser) {
+      if (++p.depth_ > kMaxDepth) throw EDatabaseError(u"Expression de filtre trop imbriquée : " + rtl::String(p.s_.substr(0, 60)));
+    }
+    ~Depth() { --p.depth_; }
+  };
+
   [[noreturn]] void Fail() const {
     throw EDatabaseError(u"Erreur de syntaxe dans l'expression de filtre : " + rtl::String(s_));
   }
@@ -67,19 +77,35 @@ class Parser {
     return n;
   }
 
+  // A chain of OR (or AND) is one node with every operand, so that long
+  // lists neither nest the tree nor deepen the evaluation.
   std::unique_ptr<Node> ParseOr() {
-    auto left = ParseAnd();
-    while (Keyword(u"OR")) left = Binary(Node::Op::Or, std::move(left), ParseAnd());
-    return left;
+    Depth guard(*this);
+    auto first = ParseAnd();
+    if (!Keyword(u"OR")) return first;
+    auto n = std::make_unique<Node>();
+    n->op = Node::Op::Or;
+    n->kids.push_back(std::move(first));
+    do {
+      n->kids.push_back(ParseAnd());
+    } while (Keyword(u"OR"));
+    return n;
   }
 
   std::unique_ptr<Node> ParseAnd() {
-    auto left = ParseNot();
-    while (Keyword(u"AND")) left = Binary(Node::Op::And, std::move(left), ParseNot());
-    return left;
+    auto first = ParseNot();
+    if (!Keyword(u"AND")) return first;
+    auto n = std::make_unique<Node>();
+    n->op = Node::Op::And;
+    n->kids.push_back(std::move(first));
+    do {
+      n->kids.push_back(ParseNot());
+    } while (Keyword(u"AND"));
+    return n;
   }
 
   std::unique_ptr<Node> ParseNot() {
+    Depth guard(*this);
     if (Keyword(u"NOT")) {
       auto n = std::make_unique<Node>();
       n->op = Node::Op::Not;
@@ -219,6 +245,7 @@ class Parser {
   const TDataSet& ds_;
   rtl::StringView s_;
   size_t i_ = 0;
+  int depth_ = 0;
 };
 
 // SQL-style LIKE with % and _ (and * and ? as the filter wildcards).
@@ -313,8 +340,14 @@ struct Evaluator {
 
   bool Test(const Node& n) const {
     switch (n.op) {
-      case Node::Op::Or: return Test(*n.kids[0]) || Test(*n.kids[1]);
-      case Node::Op::And: return Test(*n.kids[0]) && Test(*n.kids[1]);
+      case Node::Op::Or:
+        for (const auto& k : n.kids)
+          if (Test(*k)) return true;
+        return false;
+      case Node::Op::And:
+        for (const auto& k : n.kids)
+          if (!Test(*k)) return false;
+        return true;
       case Node::Op::Not: return !Test(*n.kids[0]);
       case Node::Op::Cmp: return Compare(n.cmp, *n.kids[0], *n.kids[1]);
       case Node::Op::IsNull:
