@@ -9,6 +9,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/db/CustomConnection.h"
 #include "reports/D_Commun.h"
+#include "reports/U_EditionFichierDSN.h"
+#include "reports/U_EditionListeErreursDeclaration.h"
 #include "reports/U_EditionSynthese.h"
 #include "reports/U_ZymEdition.h"
 
@@ -117,20 +119,22 @@ int32_t TMoteurEditionDsn::Restreindre32(int64_t Valeur) {
 }
 
 void TMoteurEditionDsn::EditerListeErreursDeclaration(int64_t Id, const String& FichierDest, const String& Filtres) {
-  ExecuterEdition([=] {
-    (void)Restreindre32(Id);
-    (void)FichierDest;
-    (void)Filtres;
-    EditionIndisponible(u"EditerListeErreursDeclaration");
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TEditionListeErreursDeclaration>();
+    Preparer(*edition, FichierDest);
+    edition->SetDsnId(Restreindre32(Id));
+    edition->SetListeFiltre(Filtres);
+    edition->Executer();
   }, u"EditerListeErreursDeclaration");
 }
 
 void TMoteurEditionDsn::EditerFichierDsn(const String& FichierSrc, const String& FichierDest, int32_t Phase) {
-  ExecuterEdition([=] {
-    (void)FichierSrc;
-    (void)FichierDest;
-    (void)Phase;
-    EditionIndisponible(u"EditerFichierDsn");
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TEditionFichierDSN>();
+    Preparer(*edition, FichierDest);
+    edition->FichierDsn = FichierSrc;
+    edition->PhaseDsn = Phase;
+    edition->Executer();
   }, u"EditerFichierDsn");
 }
 

@@ -296,6 +296,8 @@ int main(int argc, char** argv) {
     const std::string dossier = o("sortie-dossier", ".");
     Options d = o;
     d.v["dsn"] = o("dsn", "1");
+    // Every kind of result: an empty filter selects none.
+    if (!o.has("filtres")) d.v["filtres"] = "0;1;2";
     // Each sample report in turn; the first failure gives the exit code.
     auto garder = [&](int r) {
       if (code == 0) code = r;
