@@ -129,19 +129,28 @@ TEST_F(Bandes, PageTypeTreizeDetailsPuisRemplissageEtPiedA978) {
 
 TEST_F(Bandes, UneBandeQuiFinitPileAuPiedTientEncore) {
   // Header 100 and footer 100 leave 878 units: 2 x 439 fit exactly, 440 does not.
+  // A landscape page is 748 units high: 548 left, 8 details of 64.
   struct Cas {
     int hauteur, lignes;
     std::vector<int> parPage;
+    TPrinterOrientation orientation = poPortrait;
   } cas[] = {
       {439, 5, {2, 2, 1}},
       {440, 3, {1, 1, 1}},
       {878, 2, {1, 1}},
       {64, 14, {13, 1}},
+      {64, 9, {8, 1}, poLandscape},
+      {274, 3, {2, 1}, poLandscape},
   };
   for (const Cas& c : cas) {
     journal_.clear();
     auto t = Table({"NUM"}, Numeros(c.lignes));
-    Imprimer([&](Gabarit& g) { PageType(g, canvas::clWhite, c.hauteur); }, t.get(), "h" + std::to_string(c.hauteur) + ".pdf");
+    Imprimer(
+        [&](Gabarit& g) {
+          g.m.Header.Orientation = c.orientation;
+          PageType(g, canvas::clWhite, c.hauteur);
+        },
+        t.get(), "h" + std::to_string(c.hauteur) + ".pdf");
     std::vector<int> parPage;
     for (auto [page, haut] : Places(journal_, u"DETAIL")) {
       if (static_cast<int>(parPage.size()) < page) parPage.resize(page);
@@ -220,6 +229,28 @@ TEST_F(Bandes, UnDebutDeGroupeEnNouvellePageNeCoupePasLaPremierePage) {
   // Every page is closed by its footer.
   std::vector<std::pair<int, int>> pieds = {{1, 1030}, {2, 1030}, {3, 1030}};
   EXPECT_EQ(Places(journal_, u"BASDEPAGE"), pieds);
+}
+
+TEST_F(Bandes, UnDebutDeGroupeEnLectureConsommeSaLigne) {
+  // Each group's first row is its title: the start band prints it, the
+  // details print the rows after it.
+  auto t = Table({"ETAB", "TEXTE"}, {{"A", "titreA"}, {"A", "a1"}, {"A", "a2"}, {"B", "titreB"}, {"B", "b1"}});
+  moteur_.SurImprimerBande = [&](TCBande& b) {
+    if (b.Nom == u"DEB_ETAB" || b.Nom == u"DETAIL")
+      sondes_[rtl::ToUtf8(b.Nom)]->Caption = t->FieldByName(u"TEXTE").AsString();
+  };
+  Imprimer(
+      [](Gabarit& g) {
+        g.Bande("HAUTDEPAGE", tbHautDePage, 50);
+        g.Rupture("DEB_ETAB", tbDebutRupture, 20, "ETAB")->Lecture = true;
+        g.Bande("DETAIL", tbDetail, 20);
+        g.Bande("FIN_ETAB", tbFinRupture, 20);
+        g.Bande("BASDEPAGE", tbBasDePage, 50);
+      },
+      t.get());
+  std::vector<String> attendu = {u"DEB_ETAB:titreA", u"DETAIL:a1",       u"DETAIL:a2", u"FIN_ETAB:FIN_ETAB",
+                                 u"DEB_ETAB:titreB", u"DETAIL:b1", u"FIN_ETAB:FIN_ETAB"};
+  EXPECT_EQ(Sequence(journal_), attendu);
 }
 
 TEST_F(Bandes, UnEtatVideImprimeUnePageAvecOuSansRuptures) {
@@ -368,7 +399,9 @@ TEST_F(Bandes, EchecsDuDeroulement) {
       EXPECT_EQ(e.CodeErreur, c.code) << c.nom;
       EXPECT_EQ(e.Message(), c.message) << c.nom;
     }
-    EXPECT_FALSE(fs::exists(f)) << c.nom;
+    // Nothing left behind: neither the PDF nor a first page file.
+    for (const auto& e : fs::directory_iterator(dossier_.Chemin))
+      EXPECT_NE(e.path().filename().string().rfind("echec", 0), 0u) << c.nom << " " << e.path();
     EXPECT_TRUE(moteur_.Termine());
   }
 }
