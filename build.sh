@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
   libcairo2-dev libfontconfig-dev libfreetype-dev libqpdf-dev qpdf poppler-utils
   zlib1g-dev libssl-dev libpcre2-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
   fonts-liberation2 fonts-noto-core fonts-dejavu-core
-  unzip zip sqlite3 python3)
+  unzip zip sqlite3 python3 clang libclang-rt-14-dev)
 
 install_packages() {
   local missing=()
@@ -25,6 +25,26 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# A short run of every libFuzzer target on a copy of its seed corpus; any
+# crash, leak or sanitizer report fails the test run.
+run_fuzzers() {
+  local dir=$ROOT/build-fuzz seconds=${ZYM_FUZZ_SECONDS:-10}
+  configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYM_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  for target in "$dir"/*_fuzz; do
+    local name corpus dict=()
+    name=$(basename "$target" _fuzz)
+    corpus=$(mktemp -d)
+    if [ -d "$ROOT/fuzz/corpus/$name" ]; then cp -r "$ROOT/fuzz/corpus/$name/." "$corpus/"; fi
+    if [ -f "$ROOT/fuzz/$name.dict" ]; then dict=(-dict="$ROOT/fuzz/$name.dict"); fi
+    echo "fuzz $name: ${seconds}s"
+    (cd "$corpus" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "${dict[@]}" "$corpus" \
+      >"$dir/$name.log" 2>&1) || { tail -40 "$dir/$name.log"; rm -rf "$corpus"; return 1; }
+    grep -E "^(#[0-9]+|Done)" "$dir/$name.log" | tail -1
+    rm -rf "$corpus"
+  done
 }
 
 configure_build() { # dir, extra cmake args...
@@ -53,6 +73,7 @@ case "${1:-}" in
       trap 'services_stop' EXIT
     fi
     ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$(nproc)"
+    run_fuzzers
     ;;
   *)
     echo "usage: $0 demo|test" >&2

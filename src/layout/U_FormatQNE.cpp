@@ -558,7 +558,9 @@ TModele LireModele(const String& chemin) {
   std::string contenu = LireContenuModele(chemin);
   TModele m;
   m.Version = VersionFichier(contenu);
-  if (m.Version < 0) throw EFormat(ceMauvaisFormat, chemin);
+  // A version this reader does not know would load as an empty layout and
+  // print a blank page as a success: refuse it like a missing signature.
+  if (m.Version < 4 || m.Version > VersionCourante) throw EFormat(ceMauvaisFormat, chemin);
   TLecteur l(contenu);
   l.Lire(5);
   LireEntete(m.Version, l, m.Entete);

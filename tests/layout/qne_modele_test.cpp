@@ -139,17 +139,16 @@ TEST_F(QneModele, EachStepFailsWithItsCode) {
   U_Test_Finaliser();
 }
 
-TEST_F(QneModele, VersionsOutsideTheRangeLoadOnlyWithoutRecords) {
-  for (int version : {3, 14}) {
-    TModele vide;
-    std::string octets = EcrireModele(vide, version == 3 ? 4 : 13);
-    octets[4] = static_cast<char>(version);
-    TModele m = LireModele(Ecrire("v.qne", octets));
-    EXPECT_EQ(m.Version, version);
-    EXPECT_TRUE(m.Enregs.empty());
-    TModele plein = Exemple();
-    octets = EcrireModele(plein, version == 3 ? 4 : 13);
-    octets[4] = static_cast<char>(version);
-    AttendreEchec(Ecrire("v.qne", octets), ceFichierEndommage, u"");
+TEST_F(QneModele, VersionsOutsideTheRangeAreRefusedEvenWithoutRecords) {
+  // An empty layout of an unknown version would print a blank page as a
+  // success: the file is refused as not being a layout, records or not.
+  for (int version : {3, 14, 200}) {
+    for (bool avecEnregs : {false, true}) {
+      TModele modele = avecEnregs ? Exemple() : TModele();
+      std::string octets = EcrireModele(modele, version == 3 ? 4 : 13);
+      octets[4] = static_cast<char>(version);
+      const String chemin = Ecrire("v.qne", octets);
+      AttendreEchec(chemin, ceMauvaisFormat, chemin);
+    }
   }
 }
