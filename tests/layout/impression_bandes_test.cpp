@@ -242,3 +242,12 @@ TEST_F(MiseEnPage, FondDePageUneFeuilleParEnregistrement) {
   moteur->Imprimer();
   EXPECT_EQ(Bandes(u"P").size(), 1u);
 }
+
+// Group breaks without a detail band print their groups and stop.
+TEST_F(MiseEnPage, RupturesSansBandeDetail) {
+  Lignes({{u"E1", u"a", 1}, {u"E1", u"b", 2}, {u"E2", u"c", 3}});
+  Charger({{tbHautDePage, 50, u"H"}, {tbDebutRupture, 20, u"DE", u"ETAB"}, {tbFinRupture, 20, u"FE"},
+           {tbBasDePage, 50, u"F"}});
+  moteur->Executer();
+  EXPECT_EQ(Ordre(), (std::vector<String>{u"H", u"DE", u"FE", u"DE", u"FE", u"F"}));
+}
