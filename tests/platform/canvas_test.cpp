@@ -2,6 +2,7 @@
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Fonts.h"
+#include "platform/images_outils.h"
 #include "platform/rtl/Exception.h"
 
 using namespace canvas;
@@ -122,4 +123,37 @@ TEST(CanvasImages, MetafileRejoueAEchelle) {
   }
   EXPECT_EQ(page.Pixel(10, 10), clRed);
   EXPECT_EQ(page.Pixel(30, 10), clWhite);
+}
+
+TEST(CanvasImages, JpegDecodeEtGardeSesOctets) {
+  std::string j = imagestest::JpegUni(8, 4, 200, 10, 10);
+  auto bmp = TBitmap::LoadJpeg(j);
+  EXPECT_EQ(bmp->Width(), 8);
+  EXPECT_EQ(bmp->Height(), 4);
+  TColor c = bmp->Pixel(3, 2);
+  EXPECT_NEAR(c & 0xFF, 200, 3);
+  EXPECT_NEAR((c >> 8) & 0xFF, 10, 3);
+  EXPECT_THROW(TBitmap::LoadJpeg(j.substr(0, 20)), rtl::Exception);
+  EXPECT_THROW(TBitmap::LoadJpeg("pas une image"), rtl::Exception);
+}
+
+TEST(CanvasDessin, HachuresEtDecoupage) {
+  TBitmap bmp(32, 32);
+  {
+    TCanvas c(bmp);
+    c.Brush = TBrush{clBlack, TBrushStyle::bsCross};
+    c.FillRect(Rect(0, 0, 16, 16));
+    c.SetClipRect(Rect(16, 0, 24, 32));
+    c.Brush = TBrush{clRed, TBrushStyle::bsSolid};
+    c.FillRect(Rect(16, 0, 32, 32));
+    c.ResetClip();
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.FillRect(Rect(0, 16, 16, 32));
+  }
+  EXPECT_EQ(bmp.Pixel(3, 0), clBlack);   // the cross's vertical line
+  EXPECT_EQ(bmp.Pixel(0, 3), clBlack);   // and horizontal one
+  EXPECT_EQ(bmp.Pixel(1, 1), clWhite);   // between them
+  EXPECT_EQ(bmp.Pixel(20, 10), clRed);
+  EXPECT_EQ(bmp.Pixel(28, 10), clWhite);  // clipped away
+  EXPECT_EQ(bmp.Pixel(5, 20), clWhite);   // a clear brush paints nothing
 }

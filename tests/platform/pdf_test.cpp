@@ -5,6 +5,7 @@
 
 #include "platform/pdf/PdfPrinter.h"
 #include "platform/rtl/Exception.h"
+#include "platform/images_outils.h"
 #include "platform/pdf_outils.h"
 
 namespace fs = std::filesystem;
@@ -93,4 +94,23 @@ TEST(PdfPrinter, DossierAbsentEchoueSansRien) {
   p.FileName = u"/nonexistent-dir/x.pdf";
   EXPECT_THROW(p.BeginDoc(), rtl::EOSError);
   EXPECT_FALSE(p.Printing());
+}
+
+// A JPEG goes into the PDF as its own bytes, other pictures as pixels.
+TEST(PdfPrinter, JpegIncorporeTelQuel) {
+  pdftest::DossierTemp d("pdf_jpeg");
+  std::string f = d / "j.pdf";
+  auto jpeg = canvas::TBitmap::LoadJpeg(imagestest::JpegUni(16, 16, 0, 0, 255));
+  canvas::TBitmap pixels(4, 4);
+  pdf::PdfPrinter p;
+  p.FileName = rtl::FromUtf8(f);
+  p.BeginDoc();
+  p.StartPage(794, 1124);
+  p.Canvas()->StretchDraw(canvas::Rect(10, 10, 110, 110), *jpeg);
+  p.Canvas()->StretchDraw(canvas::Rect(200, 10, 300, 110), pixels);
+  p.EndDoc();
+  std::string liste = pdftest::Executer("pdfimages -list '" + f + "'");
+  EXPECT_NE(liste.find(" jpeg "), std::string::npos) << liste;
+  EXPECT_NE(liste.find(" image "), std::string::npos) << liste;
+  EXPECT_TRUE(pdftest::StructureCorrecte(f));
 }
