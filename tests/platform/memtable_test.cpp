@@ -317,6 +317,36 @@ TEST_F(MemTableTest, LongTextsAreReplacedInPlaceWithoutLosingOthers) {
   EXPECT_EQ(Column(u"NOM"), expected);
 }
 
+// The norm label caches: loaded from a query, then a unique,
+// case-insensitive, descending index made current.
+TEST(MemTableCache, LoadedThenIndexedDescendingWithoutRegardToCase) {
+  TkbmMemTable source;
+  source.FieldDefs().Add(u"LD_DATATYPE", db::ftWideString, 30);
+  source.FieldDefs().Add(u"LD_VALEUR", db::ftWideString, 10);
+  source.FieldDefs().Add(u"LD_LIB", db::ftWideString, 100);
+  source.Open();
+  source.AppendRecord({u"DSN_Nature", u"01", u"mensuelle"});
+  source.AppendRecord({u"DSN_Nature", u"02", u"fin de contrat"});
+  source.AppendRecord({u"DSN_Type", u"01", u"normale"});
+  source.AppendRecord({u"dsn_type", u"ab", u"minuscule"});
+  TkbmMemTable cache;
+  cache.LoadFromDataSet(source, {memtable::mtcpoStructure});
+  cache.AddIndex(u"DataTypeValeur", u"LD_DATATYPE;LD_VALEUR", {db::ixUnique, db::ixCaseInsensitive, db::ixDescending});
+  cache.RebuildIndexes();
+  cache.SetIndexName(u"DataTypeValeur");
+  ASSERT_TRUE(cache.FindKey({u"dsn_nature", u"02"}));
+  EXPECT_EQ(cache.FieldByName(u"LD_LIB").AsString(), u"fin de contrat");
+  ASSERT_TRUE(cache.FindKey({u"DSN_TYPE", u"AB"}));
+  EXPECT_EQ(cache.FieldByName(u"LD_LIB").AsString(), u"minuscule");
+  // On the leading field only: the first in descending order.
+  ASSERT_TRUE(cache.FindKey({u"DSN_NATURE"}));
+  EXPECT_EQ(cache.FieldByName(u"LD_VALEUR").AsString(), u"02");
+  cache.Next();
+  EXPECT_EQ(cache.FieldByName(u"LD_VALEUR").AsString(), u"01");
+  EXPECT_FALSE(cache.FindKey({u"DSN_Absent"}));
+  EXPECT_THROW(cache.AppendRecord({u"DSN_NATURE", u"01", u"doublon"}), memtable::EMemTableDupKey);
+}
+
 // A table that completes its records in batches when they become current,
 // as a partially loaded table does.
 class TablePartielle : public TkbmMemTable {
