@@ -305,6 +305,11 @@ int main(int argc, char** argv) {
     garder(Synthese(d, dossier + "/synthese.pdf"));
     if (o.has("fichier")) garder(FichierDsn(o, dossier + "/fichier_dsn.pdf"));
     garder(Controles(d, dossier + "/liste_controles.pdf"));
+    if (o.has("xml")) {
+      Options x = o;
+      x.v["fichier"] = o("xml");
+      garder(Autre("activite-partielle", x, dossier + "/activite_partielle.pdf"));
+    }
   }
   const uint32_t st = LibererMoteurEdition();
   if (st != 0) code = Resultat("Libération du moteur", st);
