@@ -19,5 +19,6 @@ charger() {
 charger dossier dossier.sql controles.sql
 charger reference reference.sql reference-complement.sql
 "$build/zymedition" demo --qne "$build/layouts" --dossier "$out/samples/dossier.db" \
-  --commun "$out/samples/reference.db" --fichier "$root/samples/mars2024.dsn" --sortie-dossier "$out"
+  --commun "$out/samples/reference.db" --fichier "$root/samples/mars2024.dsn" \
+  --xml "$root/samples/activite_partielle.xml" --sortie-dossier "$out"
 ls -l "$out"/*.pdf

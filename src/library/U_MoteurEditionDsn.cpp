@@ -12,6 +12,7 @@
 #include "reports/U_EditionFichierDSN.h"
 #include "reports/U_EditionListeErreursDeclaration.h"
 #include "reports/U_EditionSynthese.h"
+#include "reports/U_EditionXmlActivitePartielle.h"
 #include "reports/U_ZymEdition.h"
 
 namespace {
@@ -186,11 +187,12 @@ void TMoteurEditionDsn::EditerHonoraires(int64_t, const String&) {
 }
 
 void TMoteurEditionDsn::EditerXmlActivitePartielle(const char16_t* FichierXml, const char16_t* FichierDest) {
-  ExecuterEdition([=] {
-    String xml = rtl::S(FichierXml);
-    String dest = rtl::S(FichierDest);
-    (void)xml;
-    (void)dest;
-    EditionIndisponible(u"EditerXmlActivitePartielle");
+  ExecuterEdition([=, this] {
+    const String xml = rtl::S(FichierXml);
+    const String dest = rtl::S(FichierDest);
+    auto edition = std::make_unique<TZymEditionXmlActivitePartielle>();
+    Preparer(*edition, dest);
+    edition->Initialiser(xml);
+    edition->Executer();
   }, u"EditerXmlActivitePartielle");
 }

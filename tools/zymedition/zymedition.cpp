@@ -97,7 +97,7 @@ const char kAide[] =
     "  prelevement-source --etablissement ID --debut AAAAMMJJ --fin AAAAMMJJ --champ TEXT [--tri-par-nom 1]\n"
     "  honoraires --dsn ID\n"
     "  activite-partielle --fichier FILE.xml\n"
-    "  demo --sortie-dossier DIR [--fichier FILE.dsn]   every sample report into DIR\n"
+    "  demo --sortie-dossier DIR [--fichier FILE.dsn] [--xml FILE.xml]   every sample report into DIR\n"
     "\n"
     "Arguments starting with \"/\" are the library's own switches (\"/TRACER\").\n"
     "The exit code is the call's status (0 success, 14 out of memory, 1 any other failure).\n";
@@ -305,6 +305,11 @@ int main(int argc, char** argv) {
     garder(Synthese(d, dossier + "/synthese.pdf"));
     if (o.has("fichier")) garder(FichierDsn(o, dossier + "/fichier_dsn.pdf"));
     garder(Controles(d, dossier + "/liste_controles.pdf"));
+    if (o.has("xml")) {
+      Options x = o;
+      x.v["fichier"] = o("xml");
+      garder(Autre("activite-partielle", x, dossier + "/activite_partielle.pdf"));
+    }
   }
   const uint32_t st = LibererMoteurEdition();
   if (st != 0) code = Resultat("Libération du moteur", st);
