@@ -11,6 +11,7 @@
 #include "data/OutilsTest.h"
 #include "platform/db/CustomConnection.h"
 #include "reports/D_Commun.h"
+#include "reports/U_ZymEdition.h"
 
 namespace outils {
 
@@ -33,6 +34,12 @@ class BasesEchantillon : public ::testing::Test {
     TDataModuleCommun::InitParametresBaseJet(connexion_, rtl::FromUtf8(dossier_ / "dossier.db"), u"DB_D_RIZI_DSN",
                                              u"");
     commun_ = TDataModuleCommun::CreateJet(rtl::FromUtf8(dossier_ / "reference.db"), u"DB_C_RIZI_ZYM", u"");
+  }
+  // The report on the sample bases, as the engine lends them.
+  void Brancher(TZymEdition& e) {
+    e.ConnexionDossier = connexion_.get();
+    e.DataModuleCommun = commun_.get();
+    e.CabinetRs = u"Cabinet Exemple";
   }
   std::string Fichier(const std::string& nom, const std::string& octets) {
     const std::string p = dossier_ / nom;

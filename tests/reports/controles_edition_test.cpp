@@ -3,7 +3,9 @@
 // dynamic fields, on the sample firm's control results.
 #include <gtest/gtest.h>
 
+#include "../platform/pdf_outils.h"
 #include "layout/U_ChampDynamique.h"
+#include "layout/U_FichiersEditeur.h"
 #include "reports/OutilsEdition.h"
 #include "reports/U_EditionListeErreursDeclaration.h"
 
@@ -105,9 +107,7 @@ class ControlesTest : public outils::BasesEchantillon {
  protected:
   void SetUp() override { OuvrirBases({"controles.sql"}); }
   void Preparer(Edition& e, const char* filtre, int32_t dsn = 1) {
-    e.ConnexionDossier = connexion_.get();
-    e.DataModuleCommun = commun_.get();
-    e.CabinetRs = u"Cabinet Exemple";
+    Brancher(e);
     e.SetDsnId(dsn);
     e.SetListeFiltre(FromUtf8(filtre));
   }
@@ -252,6 +252,37 @@ TEST_F(ControlesTest, ChampsDynamiques) {
     }
   }
   EXPECT_EQ(e.NomFichierModele(), u"liste_controles_dsn.QNE");
+}
+
+// The whole run through the layout, whose file name keeps its capitals.
+TEST_F(ControlesTest, ImpressionPdf) {
+  U_FichiersEditeur_Initialiser();
+  int rc = -1;
+  const std::string sortie =
+      pdftest::Executer("'" + std::string(ZYM_BINARY_DIR) + "/qnegen' '" + ZYM_SOURCE_DIR +
+                            "/layouts/liste_controles_dsn.QNE.txt' '" + (dossier_ / "liste_controles_dsn.QNE") + "'",
+                        &rc);
+  ASSERT_EQ(rc, 0) << sortie;
+  TEditionListeErreursDeclaration e;
+  Brancher(e);
+  e.SetDsnId(1);
+  e.SetListeFiltre(u"0;1;2");
+  e.RepertoireQne = FromUtf8(dossier_.Chemin().string());
+  e.FichierDestination = FromUtf8(dossier_ / "controles.pdf");
+  e.Executer();
+  const std::string texte = pdftest::Texte(dossier_ / "controles.pdf", "");
+  size_t position = 0;
+  // In this order: the kinds, each result's rubric, target and lines.
+  for (const char* attendu : {"FDT01 - Fournil des Tilleuls - 69003 Lyon", "Numéro d'ordre : 3", "Liste des Erreurs",
+                              "S21.G00.30.001", "Salarié S002 - LEFÈVRE Élodie", "Le NIR déclaré",
+                              "Liste des avertissements", "S21.G00.50.002", "Le net fiscal saisi diffère",
+                              "La valeur saisie a été retenue", "Liste des informations", "Total de l'envoi",
+                              "Cabinet Exemple"}) {
+    const size_t p = texte.find(attendu, position);
+    EXPECT_NE(p, std::string::npos) << attendu;
+    if (p != std::string::npos) position = p;
+  }
+  EXPECT_EQ(texte.find("autre déclaration"), std::string::npos);
 }
 
 }  // namespace
