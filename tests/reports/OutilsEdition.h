@@ -22,6 +22,23 @@ inline std::string LireEchantillon(const std::string& nom) {
   return s.str();
 }
 
+// The statements of a sample script, each ending a line with ";", for a
+// server that takes one statement at a time.
+inline std::vector<std::string> OrdresScript(const std::string& script) {
+  std::vector<std::string> v;
+  std::string courant, ligne;
+  std::istringstream in(script);
+  while (std::getline(in, ligne)) {
+    if (ligne.rfind("--", 0) == 0) continue;
+    courant += ligne + "\n";
+    if (!ligne.empty() && ligne.back() == ';') {
+      v.push_back(courant);
+      courant.clear();
+    }
+  }
+  return v;
+}
+
 // Payroll base from dossier.sql and the given complements, reference base
 // from reference.sql (or the given script), both open.
 class BasesEchantillon : public ::testing::Test {

@@ -3,10 +3,13 @@
 // dynamic fields, on the sample firm's control results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../platform/pdf_outils.h"
 #include "layout/U_ChampDynamique.h"
 #include "layout/U_FichiersEditeur.h"
 #include "reports/OutilsEdition.h"
+#include "reports/U_EditionFichierDSN.h"
 #include "reports/U_EditionListeErreursDeclaration.h"
 
 namespace {
@@ -283,6 +286,88 @@ TEST_F(ControlesTest, ImpressionPdf) {
     if (p != std::string::npos) position = p;
   }
   EXPECT_EQ(texte.find("autre déclaration"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Both reports on MariaDB: the sample scripts load there as they are, and
+// the Jet texts rewritten for the server give the same rows.
+class EditionsDsnMySQL : public outils::TestAvecMySQL {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> script;
+    for (const char* s : {"dossier.sql", "controles.sql", "reference.sql"}) {
+      const auto o = outils::OrdresScript(outils::LireEchantillon(s));
+      script.insert(script.end(), o.begin(), o.end());
+    }
+    PreparerBase(script);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const String serveur = FromUtf8(serveur_.hote + ":" + std::to_string(serveur_.port));
+    const String base = FromUtf8(base_->Nom()), utilisateur = FromUtf8(serveur_.utilisateur),
+                 mdp = FromUtf8(serveur_.motDePasse);
+    TDataModuleCommun::InitParametresBaseMySql(connexion_, serveur, base, utilisateur, mdp);
+    commun_ = TDataModuleCommun::CreateMySql(serveur, base, utilisateur, mdp);
+  }
+  void Brancher(TZymEdition& e) {
+    e.ConnexionDossier = connexion_.get();
+    e.DataModuleCommun = commun_.get();
+    e.CabinetRs = u"Cabinet Exemple";
+  }
+  std::unique_ptr<db::TCustomConnection> connexion_;
+  std::unique_ptr<TDataModuleCommun> commun_;
+  outils::DossierTemp dossier_;
+};
+
+TEST_F(EditionsDsnMySQL, ListeDesControles) {
+  Edition e;
+  Brancher(e);
+  e.SetDsnId(1);
+  e.SetListeFiltre(u"0;1");
+  e.ChargerDonnees();
+  std::vector<int> ids;
+  std::vector<String> deux;
+  auto& t = e.Table();
+  for (t.First(); !t.Eof(); t.Next()) {
+    ids.push_back(t.FieldByName(u"RC_ID").AsInteger());
+    if (ids.back() == 3) deux.push_back(t.FieldByName(u"MESSAGE_LIGNE").AsString());
+  }
+  EXPECT_EQ(ids, (std::vector<int>{2, 2, 2, 1, 7, 9, 15, 11, 12, 14, 3, 3, 8, 4}));
+  EXPECT_EQ(deux, (std::vector<String>{u"Le net fiscal saisi diffère du net fiscal calculé.",
+                                       u"La valeur saisie a été retenue pour la déclaration."}));
+  EXPECT_EQ(e.DescriptionCible(1, u"S21.G00.70.001"),
+            u"Salarié S001 - MARTIN Claire - Contrat du 02/09/2019 - Prévoyance des Métiers de Bouche");
+  EXPECT_EQ(e.DescriptionCible(901, u"S21.G00.23.001"),
+            u"Cotisation agrégée du bordereau URSSAF Rhône-Alpes du 01/03/2024 au 31/03/2024");
+  e.SetListeFiltre(u"S21.G00.40.001\\\"=3");
+  e.ChargerDonnees();
+  EXPECT_EQ(e.Table().RecordCount(), 0) << "a backslash and a quote stay inside the literal";
+}
+
+class FichierDsnSurServeur : public TEditionFichierDSN {
+ public:
+  using TEditionFichierDSN::ChargerDonnees;
+};
+
+TEST_F(EditionsDsnMySQL, FichierDsn) {
+  const std::string chemin = dossier_ / "serveur.dsn";
+  std::ofstream(chemin, std::ios::binary)
+      << outils::LireEchantillon("mars2024.dsn") << "S21.G00.11.001,'0\\\" OR 1=1 #'\r\n";
+  FichierDsnSurServeur f;
+  Brancher(f);
+  f.FichierDsn = FromUtf8(chemin);
+  f.ChargerDonnees();
+  std::vector<std::string> titres;
+  auto& t = f.Table();
+  for (t.First(); !t.Eof(); t.Next()) {
+    const std::string r = ToUtf8(t.FieldByName(u"RUPTURE").AsString());
+    if (titres.empty() || titres.back() != r) titres.push_back(r);
+  }
+  for (const char* attendu : {"Déclaration 01 - DSN Mensuelle", "Etablissement FDT01 - Fournil des Tilleuls",
+                              "Salarié S002 - LEFÈVRE Élodie", "Contrat (contrat de travail, convention, mandat) du 11/03/2024"})
+    EXPECT_NE(std::find(titres.begin(), titres.end(), attendu), titres.end()) << attendu;
+  EXPECT_EQ(titres.back(), "Impossible de trouver l'établissement (NIC: 0\\\" OR 1=1 #).");
 }
 
 }  // namespace
