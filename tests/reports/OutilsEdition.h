@@ -11,6 +11,7 @@
 #include "data/OutilsTest.h"
 #include "platform/db/CustomConnection.h"
 #include "reports/D_Commun.h"
+#include "reports/U_ZymEdition.h"
 
 namespace outils {
 
@@ -19,6 +20,23 @@ inline std::string LireEchantillon(const std::string& nom) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// The statements of a sample script, each ending a line with ";", for a
+// server that takes one statement at a time.
+inline std::vector<std::string> OrdresScript(const std::string& script) {
+  std::vector<std::string> v;
+  std::string courant, ligne;
+  std::istringstream in(script);
+  while (std::getline(in, ligne)) {
+    if (ligne.rfind("--", 0) == 0) continue;
+    courant += ligne + "\n";
+    if (!ligne.empty() && ligne.back() == ';') {
+      v.push_back(courant);
+      courant.clear();
+    }
+  }
+  return v;
 }
 
 // Payroll base from dossier.sql and the given complements, reference base
@@ -33,6 +51,12 @@ class BasesEchantillon : public ::testing::Test {
     TDataModuleCommun::InitParametresBaseJet(connexion_, rtl::FromUtf8(dossier_ / "dossier.db"), u"DB_D_RIZI_DSN",
                                              u"");
     commun_ = TDataModuleCommun::CreateJet(rtl::FromUtf8(dossier_ / "reference.db"), u"DB_C_RIZI_ZYM", u"");
+  }
+  // The report on the sample bases, as the engine lends them.
+  void Brancher(TZymEdition& e) {
+    e.ConnexionDossier = connexion_.get();
+    e.DataModuleCommun = commun_.get();
+    e.CabinetRs = u"Cabinet Exemple";
   }
   std::string Fichier(const std::string& nom, const std::string& octets) {
     const std::string p = dossier_ / nom;

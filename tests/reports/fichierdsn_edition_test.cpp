@@ -37,9 +37,7 @@ class FichierDsnTest : public outils::BasesEchantillon {
  protected:
   void SetUp() override { OuvrirBases({}); }
   void Preparer(Edition& f, const std::string& chemin) {
-    f.ConnexionDossier = connexion_.get();
-    f.DataModuleCommun = commun_.get();
-    f.CabinetRs = u"Cabinet Exemple";
+    Brancher(f);
     f.FichierDsn = rtl::FromUtf8(chemin);
     f.PhaseDsn = 3;
   }
