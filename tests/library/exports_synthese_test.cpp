@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ZymEditionDsn.h"
+#include "platform/rtl/DateTime.h"
 #include "base/U_ZYMLog.h"
 #include "data/OutilsTest.h"
 
@@ -116,6 +117,82 @@ TEST(ExportsSynthese, OnJetStandInFiles) {
       << rtl::ToUtf8(DerniereErreur());
   ExportsSynthese(d).Verifier();
   EXPECT_EQ(LibererMoteurEdition(), 0u);
+}
+
+// A grey-level image of pdftoppm's P5 form.
+struct Image {
+  int largeur = 0, hauteur = 0;
+  std::vector<uint8_t> pixels;
+};
+
+Image LirePgm(const std::string& chemin) {
+  Image im;
+  std::ifstream f(chemin, std::ios::binary);
+  std::string magique;
+  int maximum = 0;
+  f >> magique >> im.largeur >> im.hauteur >> maximum;
+  f.get();
+  if (magique != "P5" || maximum != 255) return Image{};
+  im.pixels.resize(static_cast<size_t>(im.largeur) * static_cast<size_t>(im.hauteur));
+  f.read(reinterpret_cast<char*>(im.pixels.data()), static_cast<std::streamsize>(im.pixels.size()));
+  return im;
+}
+
+std::string Commande(const std::string& ligne) {
+  std::string sortie;
+  FILE* p = popen(ligne.c_str(), "r");
+  if (!p) return sortie;
+  char tampon[4096];
+  size_t n;
+  while ((n = fread(tampon, 1, sizeof tampon, p)) > 0) sortie.append(tampon, n);
+  pclose(p);
+  return sortie;
+}
+
+// The sample summary as a reader sees it: its texts and totals, and its
+// first page against the image kept as the expected one. The clock is
+// fixed so that the footer's date and time repeat.
+TEST(ExportsSynthese, ThePdfOfTheSampleSummary) {
+  outils::DossierTemp d;
+  outils::CreerBaseSQLite(d / "dossier.db", Echantillon("dossier.sql").c_str());
+  outils::CreerBaseSQLite(d / "reference.db", Echantillon("reference.sql").c_str());
+  const String dossier = rtl::FromUtf8(d / "dossier.db"), commun = rtl::FromUtf8(d / "reference.db");
+  const String qne = Modeles(), pdf = rtl::FromUtf8(d / "synthese.pdf");
+  rtl::FixerHorloge(rtl::EncodeDate(2024, 4, 5) + rtl::EncodeTime(14, 30, 0, 0));
+  ASSERT_EQ(CreerMoteurEditionJet(kCabinet.c_str(), qne.c_str(), dossier.c_str(), u"", commun.c_str()), 0u);
+  const uint32_t statut =
+      EditerSynthese(1, pdf.c_str(), 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+  rtl::FixerHorloge(0);
+  EXPECT_EQ(LibererMoteurEdition(), 0u);
+  ASSERT_EQ(statut, 0u) << rtl::ToUtf8(DerniereErreur());
+
+  const std::string texte = Commande("pdftotext -layout '" + (d / "synthese.pdf") + "' -");
+  for (const char* attendu :
+       {"Synthèse de la déclaration", "FDT01 - Fournil des Tilleuls - 69003 Lyon",
+        "DSN Mensuelle / Déclaration normale - Mars 2024", "Numéro d'ordre : 3", "Rémunération nette fiscale",
+        "5 258,83", "4 743,12", "010 - Salaire de base", "6 460,00", "396,67", "heures",
+        "Prévoyance des Métiers de Bouche - PREV-BOUL-01", "465,08", "05/03/2024 - 10/03/2024",
+        "059 - démission", "DUBOIS-ROCHE", "Cabinet Exemple Conseil", "05/04/2024", "14:30"}) {
+    // pdftotext writes the no-break thousands separator as a plain blank.
+    EXPECT_NE(texte.find(attendu), std::string::npos) << attendu << "\n" << texte;
+  }
+  EXPECT_EQ(texte.find("ROUSSEAU"), std::string::npos) << "the contract left out of the declaration";
+
+  Commande("pdftoppm -r 40 -gray -f 1 -l 1 '" + (d / "synthese.pdf") + "' '" + (d / "page") + "'");
+  const Image obtenue = LirePgm(d / "page-1.pgm");
+  const std::string reference = std::string(ZYM_SOURCE_DIR) + "/tests/fixtures/synthese_page1.pgm";
+  // After a wanted change of the layout, ZYM_ECRIRE_ATTENDU=1 keeps the new page as the expected one.
+  if (std::getenv("ZYM_ECRIRE_ATTENDU"))
+    std::filesystem::copy_file(d / "page-1.pgm", reference, std::filesystem::copy_options::overwrite_existing);
+  const Image attendue = LirePgm(reference);
+  ASSERT_GT(obtenue.pixels.size(), 0u);
+  ASSERT_EQ(obtenue.largeur, attendue.largeur);
+  ASSERT_EQ(obtenue.hauteur, attendue.hauteur);
+  size_t differents = 0;
+  for (size_t i = 0; i < obtenue.pixels.size(); ++i)
+    if (std::abs(obtenue.pixels[i] - attendue.pixels[i]) > 48) ++differents;
+  // Anti-aliasing may move a few edges; a moved band or a missing line moves thousands.
+  EXPECT_LT(differents, obtenue.pixels.size() / 200) << differents << " pixels differ";
 }
 
 class ExportsSyntheseMySQL : public outils::TestAvecMySQL {};

@@ -1,5 +1,6 @@
 #include "platform/rtl/DateTime.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -105,7 +106,14 @@ TDateTime UnixToLocalDateTime(int64_t seconds, int32_t nanoseconds) {
          EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, nanoseconds / 1000000);
 }
 
+namespace {
+std::atomic<double> g_horlogeFixe{0.0};
+}
+
+void FixerHorloge(TDateTime instant) { g_horlogeFixe.store(instant); }
+
 TDateTime Now() {
+  if (const double fixe = g_horlogeFixe.load(); fixe != 0.0) return fixe;
   auto now = std::chrono::system_clock::now();
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
   return UnixToLocalDateTime(ns / 1000000000, static_cast<int32_t>(ns % 1000000000));

@@ -23,6 +23,9 @@ int DaysInMonth(int year, int month);
 
 TDateTime Now();
 TDateTime Date();
+// Tests fix the clock so that printed dates and times repeat; 0 restores
+// the system clock.
+void FixerHorloge(TDateTime instant);
 
 // Unix time (seconds, UTC) -> local TDateTime, as file dates are shown.
 TDateTime UnixToLocalDateTime(int64_t seconds, int32_t nanoseconds = 0);
