@@ -64,7 +64,16 @@ void TWPPDFPrinterOrientable::CreerSignet(const String& nom) { pdf_.AddOutline(n
 
 // --- TImprimante ------------------------------------------------------------------------
 
-TImprimante::TImprimante() { FichierSortie = liens::DossierTemporaire() + u"/imprimante.pdf"; }
+namespace {
+// A file of the user's private temporary folder; none when there is no such
+// folder (a document then fails to start rather than land elsewhere).
+String FichierTemporaire(const char16_t* nom) {
+  String dossier = liens::DossierTemporaire();
+  return dossier.empty() ? String() : dossier + u"/" + nom;
+}
+}  // namespace
+
+TImprimante::TImprimante() { FichierSortie = FichierTemporaire(u"imprimante.pdf"); }
 
 void TImprimante::Marges() {
   const TCapacitesImprimante& c = Capacites;
@@ -155,7 +164,7 @@ TImprimante& Imprimante() {
 TWPPDFPrinterOrientable& ImprimantePDF() {
   if (!g_pdf) {
     g_pdf = std::make_unique<TWPPDFPrinterOrientable>();
-    g_pdf->SetFileName(liens::DossierTemporaire() + u"/defaut.pdf");
+    g_pdf->SetFileName(FichierTemporaire(u"defaut.pdf"));
   }
   return *g_pdf;
 }

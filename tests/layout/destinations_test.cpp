@@ -351,3 +351,31 @@ TEST(TCComposant, EtiquettesDesAncres) {
              {esCommentaire, u"(comm)"}};
   for (const auto& k : cas) EXPECT_EQ(TCComposant::TexteAncreStyle(k.style), k.texte) << int(k.style);
 }
+
+// Page units scale to the printable area of the printer, inside its margins.
+TEST(TImprimante, RectangleDesItemsALEchelleDeLaPage) {
+  pdftest::DossierTemp d("imprimante_echelle");
+  TImprimante& imp = Imprimante();
+  TCapacitesImprimante ancien = imp.Capacites;
+  imp.Capacites = TCapacitesImprimante{};  // A4 at 600 dpi, no offset: 142-pixel margins
+  imp.FichierSortie = rtl::FromUtf8(d / "job.pdf");
+  imp.BeginDoc(poPortrait, u"echelle");
+  const TInfosMargesImp& m = imp.InfosMargesImp;
+  TCShape s;
+  s.SetBounds(0, 0, 749, 1079);  // right and bottom become 748 and 1078
+  canvas::TRect r;
+  s.TCComposant::Imprime(diImprimante, r);
+  EXPECT_EQ(r.Left, 142);
+  EXPECT_EQ(r.Top, 142);
+  EXPECT_EQ(r.Right, m.Page.Left + m.Largeur);
+  EXPECT_EQ(r.Bottom, m.Page.Top + m.Hauteur);
+  s.SetBounds(374, 539, 10, 10);
+  s.TCComposant::Imprime(diImprimante, r);
+  EXPECT_EQ(r.Left, canvas::MulDiv(374, m.Largeur, 748) + 142);
+  EXPECT_EQ(r.Top, canvas::MulDiv(539, m.Hauteur, 1078) + 142);
+  s.SetContour(3);  // drawn on the device without failing
+  s.Imprime(diImprimante, r);
+  imp.EndDoc();
+  imp.Capacites = ancien;
+  EXPECT_TRUE(pdftest::StructureCorrecte(d / "job.pdf"));
+}
