@@ -1,6 +1,7 @@
 // Loading and searching a report-sized in-memory table (250 000 rows).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 #include "platform/memtable/MemTable.h"
@@ -64,8 +65,8 @@ void BM_AppendPost(benchmark::State& state) {
 BENCHMARK(BM_AppendPost)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 memtable::TkbmMemTable& Source() {
-  static memtable::TkbmMemTable* src = [] {
-    auto* t = new memtable::TkbmMemTable;  // lives for the whole run
+  static std::unique_ptr<memtable::TkbmMemTable> src = [] {
+    auto t = std::make_unique<memtable::TkbmMemTable>();
     Define(*t);
     t->Open();
     Fill(*t, kRows);
@@ -90,8 +91,8 @@ void BM_LoadFromDataSet(benchmark::State& state) {
 BENCHMARK(BM_LoadFromDataSet)->Unit(benchmark::kMillisecond);
 
 memtable::TkbmMemTable& Indexed() {
-  static memtable::TkbmMemTable* t = [] {
-    auto* m = new memtable::TkbmMemTable;
+  static std::unique_ptr<memtable::TkbmMemTable> t = [] {
+    auto m = std::make_unique<memtable::TkbmMemTable>();
     Define(*m);
     m->SetIndexName(u"IndexCode");
     m->Open();

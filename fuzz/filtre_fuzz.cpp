@@ -2,13 +2,14 @@
 // is refused with the dataset layer's error.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/memtable/MemTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static memtable::TkbmMemTable* table = [] {
-    auto* t = new memtable::TkbmMemTable;  // kept for the whole run
+  static std::unique_ptr<memtable::TkbmMemTable> table = [] {
+    auto t = std::make_unique<memtable::TkbmMemTable>();
     t->FieldDefs().Add(u"CODE", db::ftString, 10);
     t->FieldDefs().Add(u"NB", db::ftInteger);
     t->FieldDefs().Add(u"TAUX", db::ftFloat);
