@@ -12,6 +12,8 @@
 #include "reports/U_EditionFichierDSN.h"
 #include "reports/U_EditionListeErreursDeclaration.h"
 #include "reports/U_EditionSynthese.h"
+#include "reports/U_EditionTotalCotisationsURSSAF.h"
+#include "reports/U_EditionVersementsOps.h"
 #include "reports/U_EditionXmlActivitePartielle.h"
 #include "reports/U_ZymEdition.h"
 
@@ -20,6 +22,11 @@ namespace {
 // Placeholder for a report whose class is not in this build.
 [[noreturn]] void EditionIndisponible(const String& Entree) {
   throw rtl::Exception(rtl::Format(u"L'édition \"%s\" n'est pas disponible dans cette version de la bibliothèque.", {Entree}));
+}
+
+// No candidate report class handles the organism type; no report is made.
+[[noreturn]] void TypeCaisseInvalide(const String& TypeOps) {
+  throw rtl::Exception(rtl::Format(u"\"%s\" n'est pas un type de caisse valide pour cette édition", {TypeOps}));
 }
 
 }  // namespace
@@ -149,19 +156,48 @@ void TMoteurEditionDsn::EditerSynthese(int64_t DsnId, const String& NomFichier, 
   }, u"EditerSynthese");
 }
 
-void TMoteurEditionDsn::EditerTotalCotisations(int64_t, const String&, const String&, const String&, const String&,
-                                               const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerTotalCotisations"); }, u"EditerTotalCotisations");
+void TMoteurEditionDsn::EditerTotalCotisations(int64_t EtablissementId, const String& DateDeb, const String& DateFin,
+                                               const String& Champ, const String& TypeOps, const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    if (TAbstractEditionCotisation::CaisseGeree<TEditionTotalCotisationsURSSAF>(TypeOps)) {
+      auto edition = std::make_unique<TEditionTotalCotisationsURSSAF>();
+      Preparer(*edition, FichierDest);
+      edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TypeOps, false);
+      edition->Executer();
+      return;
+    }
+    // Next candidates, in this order: the complementary organisms' totals,
+    // then the other organisms' totals.
+    TypeCaisseInvalide(TypeOps);
+  }, u"EditerTotalCotisations");
 }
 
-void TMoteurEditionDsn::EditerDetailCotisations(int64_t, const String&, const String&, const String&, const String&,
-                                                const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerDetailCotisations"); }, u"EditerDetailCotisations");
+void TMoteurEditionDsn::EditerDetailCotisations(int64_t EtablissementId, const String& DateDeb, const String& DateFin,
+                                                const String& Champ, const String& TypeOps,
+                                                const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    if (!TAbstractEditionCotisation::CaisseGeree<TEditionTotalCotisationsURSSAF>(TypeOps)) TypeCaisseInvalide(TypeOps);
+    auto edition = std::make_unique<TEditionTotalCotisationsURSSAF>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TypeOps, true);
+    edition->Executer();
+  }, u"EditerDetailCotisations");
 }
 
-void TMoteurEditionDsn::EditerCotisationsParSalarie(int64_t, const String&, const String&, const String&,
-                                                    const String&, bool, const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerCotisationsParSalarie"); }, u"EditerCotisationsParSalarie");
+void TMoteurEditionDsn::EditerCotisationsParSalarie(int64_t EtablissementId, const String& DateDeb,
+                                                    const String& DateFin, const String& Champ, const String& TypeOps,
+                                                    bool TriParNom, const String& FichierDest) {
+  ExecuterEdition([=] {
+    (void)EtablissementId;
+    (void)DateDeb;
+    (void)DateFin;
+    (void)Champ;
+    (void)TriParNom;
+    (void)FichierDest;
+    // Candidates, in this order: the complementary organisms' report per
+    // employee, then the other organisms' one.
+    TypeCaisseInvalide(TypeOps);
+  }, u"EditerCotisationsParSalarie");
 }
 
 void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int64_t SalarieId, int32_t,
@@ -173,8 +209,13 @@ void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int6
   }, u"EditerRemunerationAnnuelle");
 }
 
-void TMoteurEditionDsn::EditerPaiementsDeclaration(int64_t, const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerPaiementsDeclaration"); }, u"EditerPaiementsDeclaration");
+void TMoteurEditionDsn::EditerPaiementsDeclaration(int64_t DsnId, const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TEditionVersementsOPS>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(DsnId);
+    edition->Executer();
+  }, u"EditerPaiementsDeclaration");
 }
 
 void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t, const String&, const String&, const String&, bool,

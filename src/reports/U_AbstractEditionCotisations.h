@@ -26,6 +26,12 @@ class TAbstractEditionCotisation : public TZymEdition {
   TAbstractEditionCotisation();
   ~TAbstractEditionCotisation() override;
 
+  // A named band and the row kinds it prints for.
+  struct TRegleBande {
+    const char16_t* Nom;
+    std::array<int, 4> Types;  // 0 ends the list
+  };
+
   // Closing rows sort after every real row of their group by these values.
   static constexpr int32_t kIdentifiantFin = 2147483647;
   static String TexteFin(int Taille) { return String(static_cast<size_t>(Taille), u'Z'); }
@@ -91,10 +97,6 @@ class TAbstractEditionCotisation : public TZymEdition {
   // The organism type as a Jet text literal.
   String TypeCaisseSql() const;
 
-  struct TRegleBande {
-    const char16_t* Nom;
-    std::array<int, 4> Types;  // 0 ends the list
-  };
   // Named bands print only for their kinds, other bands only as page header
   // or page footer.
   void FiltrerSelonTypes(TCBande& Bande, std::span<const TRegleBande> Regles);

@@ -95,6 +95,23 @@ class CotisationsMySQL : public outils::TestAvecMySQL {
   Bases bases_;
 };
 
+// The report's rows in its current order, each as its columns' texts joined
+// by "|"; a closing text of Z letters shows as "Z*".
+inline std::vector<std::string> Rangees(memtable::TkbmMemTable& t, const std::vector<const char16_t*>& colonnes) {
+  std::vector<std::string> v;
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::string r;
+    for (const char16_t* c : colonnes) {
+      String texte = t.FieldByName(c).AsString();
+      if (texte.size() > 3 && texte.find_first_not_of(u'Z') == String::npos) texte = u"Z*";
+      if (!r.empty()) r += "|";
+      r += rtl::ToUtf8(texte);
+    }
+    v.push_back(r);
+  }
+  return v;
+}
+
 // A dynamic field of a band of the given kind, as the layout engine hands it.
 struct ChampDansBande {
   TCBande bande;
