@@ -194,7 +194,7 @@ void TCLabel::Coller(const uint8_t* corps, size_t taille) {
 }
 
 void TCLabel::PreparerCanvas(TCanvas& c) const {
-  c.Font = Font;
+  c.SetFontFor(Font);
   c.Font.Escapement = 0;
   c.Brush.Color = Color;
   c.Brush.Style = canvas::TBrushStyle::bsSolid;
@@ -638,8 +638,9 @@ void Substitut(TCanvas& c, const TRect& r, const String& caption, const canvas::
   c.Pen = canvas::TPen{canvas::clBlack, 1, canvas::TPenStyle::psSolid};
   c.Brush = canvas::TBrush{canvas::clWhite, canvas::TBrushStyle::bsClear};
   c.Rectangle(r);
-  c.Font = font;
-  c.Font.SetSize(10);
+  canvas::TFont f = font;
+  f.SetSize(10);
+  c.SetFontFor(f);
   c.BkMode = canvas::TBkMode::bkTransparent;
   c.TextAlign = canvas::TTextAlign::taLeft;
   c.TextOut(r.Left + 2, r.Top + 2, caption);

@@ -379,3 +379,28 @@ TEST(TImprimante, RectangleDesItemsALEchelleDeLaPage) {
   imp.Capacites = ancien;
   EXPECT_TRUE(pdftest::StructureCorrecte(d / "job.pdf"));
 }
+
+TEST(TImprimante, LibellesALaTailleDuPapier) {
+  pdftest::DossierTemp d("imprimante_texte");
+  ChargeurMemoire ch([](TImpressionQNE& m) {
+    Carre(m);
+    auto* l = AjouterItem<TCLabel>(m, 100, 300, 400, 20);
+    l->Caption = u"Texte imprimé";
+    l->Font.Name = u"Arial";
+    l->Font.SetSize(10);
+  });
+  TImprimante& imp = Imprimante();
+  imp.FichierSortie = rtl::FromUtf8(d / "job.pdf");
+  TImpressionQNE m;
+  m.SetFichierSource(u"i.qne");
+  m.DestImp = diImprimante;
+  m.Executer();
+  std::string bbox = pdftest::Executer("pdftotext -bbox '" + d / "job.pdf" + "' -");
+  // "imprimé" stands about 10 points high on the page.
+  auto p = bbox.find(">imprimé<");
+  ASSERT_NE(p, std::string::npos) << bbox;
+  auto ligne = bbox.rfind("<word", p);
+  double x0, y0, x1, y1;
+  ASSERT_EQ(std::sscanf(bbox.c_str() + ligne, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1), 4);
+  EXPECT_NEAR(y1 - y0, 11.5, 2.0);
+}

@@ -157,3 +157,17 @@ TEST(CanvasDessin, HachuresEtDecoupage) {
   EXPECT_EQ(bmp.Pixel(28, 10), clWhite);  // clipped away
   EXPECT_EQ(bmp.Pixel(5, 20), clWhite);   // a clear brush paints nothing
 }
+
+TEST(CanvasPolices, HauteurSelonLaResolutionDuPeripherique) {
+  TBitmap bmp(10, 10);
+  TCanvas c(bmp);
+  TFont f;
+  f.Name = u"Arial";
+  f.SetSize(10);  // 13 units at 96 per inch
+  c.SetFontFor(f);
+  EXPECT_EQ(c.Font.Height, -13);
+  c.PixelsPerInch = 600;
+  c.SetFontFor(f);
+  EXPECT_EQ(c.Font.Height, -81);
+  EXPECT_EQ(c.TextHeight(u"Tj"), 90);  // the 10-point line at 600 per inch: 73 + 17
+}

@@ -152,6 +152,11 @@ TCanvas::~TCanvas() {
     cairo_restore(cr_);
 }
 
+void TCanvas::SetFontFor(const TFont& f) {
+  Font = f;
+  if (PixelsPerInch != canvas::PixelsPerInch) Font.Height = MulDiv(f.Height, PixelsPerInch, canvas::PixelsPerInch);
+}
+
 void TCanvas::ApplyColor(TColor c) const {
   c = ColorToRGB(c);
   cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);

@@ -159,6 +159,10 @@ class TCanvas {
   TFont Font;
   TPen Pen;
   TBrush Brush;
+  // Device units per inch: a font given in points takes its height from it.
+  int PixelsPerInch = canvas::PixelsPerInch;
+  // Font := f, its height recomputed from its size for this device.
+  void SetFontFor(const TFont& f);
   TTextAlign TextAlign = TTextAlign::taLeft;
   TBkMode BkMode = TBkMode::bkOpaque;
 

@@ -36,7 +36,7 @@ bool DecoderJpeg(const std::string& bytes, int& w, int& h, std::vector<unsigned 
   jerr.pub.error_exit = SortieJpeg;
   jerr.message[0] = 0;
   if (setjmp(jerr.saut)) {
-    std::strncpy(err, jerr.message, JMSG_LENGTH_MAX - 1);
+    std::snprintf(err, JMSG_LENGTH_MAX, "%s", jerr.message);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

@@ -107,6 +107,7 @@ void PdfPrinter::StartPage(int width, int height) {
   cairo_identity_matrix(cr_);
   cairo_scale(cr_, kEchelle, kEchelle);
   canvas_ = std::make_unique<canvas::TCanvas>(cr_);
+  canvas_->PixelsPerInch = UnitsPerInch;
   ++pages_;
   page_h_ = height;
 }
