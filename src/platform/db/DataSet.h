@@ -137,8 +137,9 @@ class TIndexDefs {
 // value to the field's type and stores it through the dataset.
 //
 // Text rules: a string field keeps at most Size UTF-16 units (longer texts
-// are cut); the empty text is a value, not null (see TDataSet::Post for the
-// required check); Booleans read as text give "Vrai"/"Faux".
+// are cut); the empty text is a value, not null (IsNull tells them apart),
+// but indexes, searches and the required check take it as null; Booleans
+// read as text give "Vrai"/"Faux".
 class TField {
  public:
   TField(TDataSet& dataSet, rtl::StringView name, TFieldType type, int size = 0, bool required = false);
@@ -514,7 +515,7 @@ class TDataSet {
 // after letters, lower case before upper case, hyphens and apostrophes
 // weighed last, as the French regional settings order words.
 int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive);
-// Values of the same field: null first, then by kind.
+// Values of the same field: null (or an empty text) first, then by kind.
 int CompareValues(const TValue& a, const TValue& b, bool caseInsensitive);
 
 }  // namespace db
