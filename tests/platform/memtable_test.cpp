@@ -317,6 +317,30 @@ TEST_F(MemTableTest, LongTextsAreReplacedInPlaceWithoutLosingOthers) {
   EXPECT_EQ(Column(u"NOM"), expected);
 }
 
+// The closing rows are looked for with empty texts where the rows hold nulls.
+TEST_F(MemTableTest, EmptyTextsSearchAndSortAsNulls) {
+  t.SetIndexName(u"IndexCode");
+  Add(u"A", 3, TValue(), 1);
+  Add(u"A", 3, u"", 2);
+  Add(TValue(), 1, u"x", 3);
+  Add(u"", 1, u"y", 4);
+  Add(u"A", 1, u"z", 5);
+  ASSERT_TRUE(t.FindKey({u"A", 3, u""}));
+  EXPECT_EQ(t.FieldByName(u"MONTANT").AsFloat(), 1);
+  EXPECT_TRUE(t.FieldByName(u"NOM").IsNull());
+  ASSERT_TRUE(t.FindKey({TValue(), 1, u"y"}));
+  EXPECT_EQ(t.FieldByName(u"MONTANT").AsFloat(), 4);
+  EXPECT_EQ(Column(u"MONTANT"), (std::vector<String>{u"3", u"4", u"5", u"1", u"2"}));
+  ASSERT_TRUE(t.Locate(u"CAISSE;NOM", {u"", u"x"}));
+  EXPECT_EQ(t.FieldByName(u"MONTANT").AsFloat(), 3);
+  t.SetIndexName(u"");
+  ASSERT_TRUE(t.Locate(u"NOM", {TValue()}));
+  EXPECT_EQ(t.FieldByName(u"MONTANT").AsFloat(), 1);
+  t.Next();
+  ASSERT_TRUE(t.Locate(u"NOM", {u""}));
+  EXPECT_EQ(t.FieldByName(u"MONTANT").AsFloat(), 1);
+}
+
 // The norm label caches: loaded from a query, then a unique,
 // case-insensitive, descending index made current.
 TEST(MemTableCache, LoadedThenIndexedDescendingWithoutRegardToCase) {

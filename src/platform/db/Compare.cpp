@@ -182,7 +182,13 @@ int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive) {
 }
 
 int CompareValues(const TValue& a, const TValue& b, bool caseInsensitive) {
-  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+  // An empty text sorts and matches as a null does.
+  auto blank = [](const TValue& v) {
+    return v.IsNull() || (v.IsText() && v.RawText().empty()) ||
+           (v.kind() == TValue::Kind::Bytes && v.RawBytes().empty());
+  };
+  bool na = blank(a), nb = blank(b);
+  if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
   using K = TValue::Kind;
   if (a.kind() == K::Text && b.kind() == K::Text) return CompareStrings(a.RawText(), b.RawText(), caseInsensitive);
   if (a.kind() == K::Bytes && b.kind() == K::Bytes) {

@@ -594,8 +594,7 @@ void TDataSet::AppendRecord(const std::vector<TValue>& values) {
 bool TDataSet::MatchesKey(TRecId rec, const TField& f, const TValue& key, bool caseInsensitive, bool partial) const {
   TValue v;
   ReadRecordValue(rec, f.index_, v);
-  if (key.IsNull() || v.IsNull()) return key.IsNull() && v.IsNull();
-  if (v.IsText() && key.IsText()) {
+  if (v.IsText() && key.IsText() && !key.RawText().empty()) {
     rtl::StringView a(v.RawText()), k(key.RawText());
     if (partial) return a.size() >= k.size() && CompareStrings(a.substr(0, k.size()), k, caseInsensitive) == 0;
     return CompareStrings(a, k, caseInsensitive) == 0;

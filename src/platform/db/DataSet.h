@@ -8,10 +8,11 @@
 // (the "view": the records in the current order, addressed by position, and
 // record handles that stay valid until the record is deleted).
 //
-// The one storage of the system is the in-memory table
-// (memtable::TkbmCustomMemTable). A stand-in that produces rows (an ADO or
-// SQLite query, a MySQL result) derives from that table, or fills one, and
-// exposes it: it never has to implement the storage interface itself.
+// The main storage is the in-memory table (memtable::TkbmCustomMemTable),
+// with indexes, key search and ranges. A stand-in that produces rows (an
+// ADO or SQLite query, a MySQL result) either derives from that table, or
+// fills one, or implements the storage interface itself (the row datasets
+// of db/DataSetLignes.h do).
 //
 // Property conventions: a Delphi property `X` is read with `X()` and written
 // with `SetX(...)`; events are public std::function members named as in the
@@ -136,8 +137,9 @@ class TIndexDefs {
 // value to the field's type and stores it through the dataset.
 //
 // Text rules: a string field keeps at most Size UTF-16 units (longer texts
-// are cut); the empty text is a value, not null (see TDataSet::Post for the
-// required check); Booleans read as text give "Vrai"/"Faux".
+// are cut); the empty text is a value, not null (IsNull tells them apart),
+// but indexes, searches and the required check take it as null; Booleans
+// read as text give "Vrai"/"Faux".
 class TField {
  public:
   TField(TDataSet& dataSet, rtl::StringView name, TFieldType type, int size = 0, bool required = false);
@@ -311,7 +313,8 @@ class TDataSet {
   // Exact name first (without regard to case); a name qualified by a table
   // ("BH.BH_ID") is also found by its part after the last point.
   TField* FindField(rtl::StringView name) const;
-  // Raises "%s: Champ '%s' non trouvé." when absent.
+  // Raises "<Name>: Champ '<name>' non trouvé" when absent (no prefix
+  // when the dataset has no name).
   TField& FieldByName(rtl::StringView name) const;
   TField& AddField(rtl::StringView name, TFieldType type, int size = 0, bool required = false);
   void DeleteFields();  // only while closed
@@ -396,7 +399,7 @@ class TDataSet {
   virtual void SetFieldData(TField& f, const TValue& v);
 
  protected:
-  // ---- Storage interface (implemented by the in-memory table) ----
+  // ---- Storage interface ----
   virtual void InternalOpen() = 0;   // fields exist; build the record store
   virtual void InternalClose() = 0;  // drop the records
   // Records of the current view (order and range, before filtering).
@@ -512,7 +515,7 @@ class TDataSet {
 // after letters, lower case before upper case, hyphens and apostrophes
 // weighed last, as the French regional settings order words.
 int CompareStrings(rtl::StringView a, rtl::StringView b, bool caseInsensitive);
-// Values of the same field: null first, then by kind.
+// Values of the same field: null (or an empty text) first, then by kind.
 int CompareValues(const TValue& a, const TValue& b, bool caseInsensitive);
 
 }  // namespace db

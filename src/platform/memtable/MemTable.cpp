@@ -196,8 +196,13 @@ class Store {
 
   bool Exists(TRecId r) const { return r < nrec && !deleted[r]; }
 
+  // An empty text sorts and matches as a null does.
+  static bool Blank(const Column& c, TRecId r) {
+    return c.null[r] || ((c.kind == K::Text || c.kind == K::Bytes) && c.s[r].len == 0);
+  }
+
   int CompareField(const Column& c, TRecId a, TRecId b, bool ci) const {
-    bool na = c.null[a], nb = c.null[b];
+    bool na = Blank(c, a), nb = Blank(c, b);
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
     if (c.UsesInt()) return Sign(c.i[a], c.i[b]);
     if (c.UsesDouble()) return SignD(c.d[a], c.d[b]);
@@ -220,7 +225,8 @@ class Store {
       const Column& c = cols[static_cast<size_t>(ix.fields[k])];
       const TValue& v = key[k];
       int r;
-      bool nk = v.IsNull(), nr = c.null[rec];
+      bool nk = v.IsNull() || (v.IsText() && v.RawText().empty()) || (v.kind() == K::Bytes && v.RawBytes().empty());
+      bool nr = Blank(c, rec);
       if (nk || nr) {
         r = nk == nr ? 0 : (nk ? -1 : 1);
       } else if (c.UsesInt()) {
