@@ -11,6 +11,7 @@
 #include "platform/rtl/DateTime.h"
 #include "base/U_ZYMLog.h"
 #include "data/OutilsTest.h"
+#include "reports/OutilsEdition.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string LireFichier(const std::string& chemin) {
   return s.str();
 }
 
-std::string Echantillon(const char* nom) { return LireFichier(std::string(ZYM_SOURCE_DIR) + "/samples/" + nom); }
+std::string Echantillon(const char* nom) { return outils::LireEchantillon(nom); }
 
 String DerniereErreur() {
   uint8_t octets[4096];
@@ -29,21 +30,6 @@ String DerniereErreur() {
   String s;
   for (int32_t i = 0; i + 1 < n; i += 2) s.push_back(static_cast<char16_t>(octets[i] | (octets[i + 1] << 8)));
   return s;
-}
-
-std::vector<std::string> Ordres(const std::string& script) {
-  std::vector<std::string> v;
-  std::string courant, ligne;
-  std::istringstream in(script);
-  while (std::getline(in, ligne)) {
-    if (ligne.rfind("--", 0) == 0) continue;
-    courant += ligne + "\n";
-    if (!ligne.empty() && ligne.back() == ';') {
-      v.push_back(courant);
-      courant.clear();
-    }
-  }
-  return v;
 }
 
 // Runs the checks on an engine the fixture has created.
@@ -198,8 +184,8 @@ TEST(ExportsSynthese, ThePdfOfTheSampleSummary) {
 class ExportsSyntheseMySQL : public outils::TestAvecMySQL {};
 
 TEST_F(ExportsSyntheseMySQL, OnMariaDBWithTheSameData) {
-  auto script = Ordres(Echantillon("dossier.sql"));
-  auto reference = Ordres(Echantillon("reference.sql"));
+  auto script = outils::OrdresScript(Echantillon("dossier.sql"));
+  auto reference = outils::OrdresScript(Echantillon("reference.sql"));
   script.insert(script.end(), reference.begin(), reference.end());
   PreparerBase(script);
   if (IsSkipped()) return;

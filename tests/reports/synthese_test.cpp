@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "data/OutilsTest.h"
+#include "reports/OutilsEdition.h"
 #include "layout/U_ChampDynamique.h"
 #include "platform/db/CustomConnection.h"
 #include "platform/memtable/MemTable.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-std::string LireEchantillon(const char* nom) {
-  std::ifstream f(std::string(ZYM_SOURCE_DIR) + "/samples/" + nom, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using outils::LireEchantillon;
 
 // The report with its loading and its events reachable.
 class Synthese : public TEditionSynthese {
@@ -311,27 +307,11 @@ TEST_F(SyntheseTest, DynamicFieldsByCode) {
 
 // The same declaration on MariaDB: the Jet texts rewritten for the server
 // give the same rows.
-std::vector<std::string> Ordres(const std::string& script) {
-  std::vector<std::string> v;
-  std::string courant;
-  std::istringstream in(script);
-  std::string ligne;
-  while (std::getline(in, ligne)) {
-    if (ligne.rfind("--", 0) == 0) continue;
-    courant += ligne + "\n";
-    if (!ligne.empty() && ligne.back() == ';') {
-      v.push_back(courant);
-      courant.clear();
-    }
-  }
-  return v;
-}
-
 class SyntheseMySQL : public outils::TestAvecMySQL {};
 
 TEST_F(SyntheseMySQL, EverySectionOfTheSampleDeclaration) {
-  auto script = Ordres(LireEchantillon("dossier.sql"));
-  auto reference = Ordres(LireEchantillon("reference.sql"));
+  auto script = outils::OrdresScript(LireEchantillon("dossier.sql"));
+  auto reference = outils::OrdresScript(LireEchantillon("reference.sql"));
   script.insert(script.end(), reference.begin(), reference.end());
   PreparerBase(script);
   if (IsSkipped()) return;
