@@ -152,12 +152,13 @@ void TEditionTotalCotisationsAutres::AjouterLignesEtTotal(const String& Requete,
 }
 
 void TEditionTotalCotisationsAutres::ChargerVersements() {
+  // VO_ID keeps the payments of one period in the same order on every engine.
   auto q = OuvrirRequete(ConnexionDossier,
                          u"SELECT VO_ID, VO_DATE_DEB, VO_DATE_FIN, " + MontantSql(u"VO_R_MONTANT") +
                              u" AS MONTANT, VO.BQE_ID, VO_MODE_PAIMENT, VO_SIRET_PAYEUR, VO_DATE_PAIMENT, "
                              u"VO_B_EXCLURE, DC_OPS_ID, DC_DELEGATAIRE FROM DECLARATION_CAISSE DC INNER JOIN "
                              u"VERSEMENT_OPS VO ON VO.DC_ID = DC.DC_ID WHERE " +
-                             Conditions() + u" ORDER BY DC_OPS_ID, DC_DELEGATAIRE");
+                             Conditions() + u" ORDER BY DC_OPS_ID, DC_DELEGATAIRE, VO_ID");
   auto& t = TableDonnees();
   rtl::Currency total;
   ParcourirBlocsCaisse(
