@@ -201,7 +201,9 @@ TEST_F(TotalAutresTest, BandsAndFields) {
     f.champ.Font.Style = canvas::fsItalic;
     e.EvaluerChampDynamique(f.champ);
     EXPECT_EQ(f.champ.EnChaine(), c.attendu);
-    if (c.bande == tbDetail) EXPECT_EQ((f.champ.Font.Style & canvas::fsItalic) != 0, c.italique);
+    if (c.bande == tbDetail) {
+      EXPECT_EQ((f.champ.Font.Style & canvas::fsItalic) != 0, c.italique);
+    }
   }
 }
 
