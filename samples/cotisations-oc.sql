@@ -5,15 +5,6 @@
 -- complementary organism with a delegate, a second contract with the first
 -- one, and a second provident organism that shares a base with the first.
 -- Portable SQL for a Jet stand-in file or a MySQL base; flags are never NULL.
-CREATE TABLE COTISATION_ETABLISSEMENT (
-  CE_ID INTEGER NOT NULL PRIMARY KEY,
-  DCC_ID INTEGER NOT NULL,
-  CE_CODE VARCHAR(3),
-  CE_R_MONTANT_CALC DECIMAL(15,4),
-  CE_R_MONTANT_SAISI DECIMAL(15,4),
-  CE_B_EXCLURE INTEGER NOT NULL DEFAULT 0
-);
-
 INSERT INTO DECLARATION_CAISSE (DC_ID, DSN_ID, DC_LIBELLE, DC_TYPE, DC_OPS_ID, DC_DELEGATAIRE, DC_B_INCLURE) VALUES
 (30, 1, 'Institution de retraite des cadres', '09', 'A800', 'G01', 1),
 (31, 1, 'Mutuelle des Artisans', '12', 'P0950', '', 1),
