@@ -9,9 +9,13 @@
 #include "platform/rtl/Format.h"
 #include "platform/db/CustomConnection.h"
 #include "reports/D_Commun.h"
+#include "reports/U_EditionCotisationsSalariesAutre.h"
+#include "reports/U_EditionCotisationsSalariesOC.h"
 #include "reports/U_EditionFichierDSN.h"
 #include "reports/U_EditionListeErreursDeclaration.h"
 #include "reports/U_EditionSynthese.h"
+#include "reports/U_EditionTotalCotisationsAutres.h"
+#include "reports/U_EditionTotalCotisationsOC.h"
 #include "reports/U_EditionTotalCotisationsURSSAF.h"
 #include "reports/U_EditionVersementsOps.h"
 #include "reports/U_EditionXmlActivitePartielle.h"
@@ -166,8 +170,20 @@ void TMoteurEditionDsn::EditerTotalCotisations(int64_t EtablissementId, const St
       edition->Executer();
       return;
     }
-    // Next candidates, in this order: the complementary organisms' totals,
-    // then the other organisms' totals.
+    if (TAbstractEditionCotisation::CaisseGeree<TEditionTotalCotisationsOC>(TypeOps)) {
+      auto edition = std::make_unique<TEditionTotalCotisationsOC>();
+      Preparer(*edition, FichierDest);
+      edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TypeOps);
+      edition->Executer();
+      return;
+    }
+    if (TAbstractEditionCotisation::CaisseGeree<TEditionTotalCotisationsAutres>(TypeOps)) {
+      auto edition = std::make_unique<TEditionTotalCotisationsAutres>();
+      Preparer(*edition, FichierDest);
+      edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TypeOps);
+      edition->Executer();
+      return;
+    }
     TypeCaisseInvalide(TypeOps);
   }, u"EditerTotalCotisations");
 }
@@ -187,15 +203,21 @@ void TMoteurEditionDsn::EditerDetailCotisations(int64_t EtablissementId, const S
 void TMoteurEditionDsn::EditerCotisationsParSalarie(int64_t EtablissementId, const String& DateDeb,
                                                     const String& DateFin, const String& Champ, const String& TypeOps,
                                                     bool TriParNom, const String& FichierDest) {
-  ExecuterEdition([=] {
-    (void)EtablissementId;
-    (void)DateDeb;
-    (void)DateFin;
-    (void)Champ;
-    (void)TriParNom;
-    (void)FichierDest;
-    // Candidates, in this order: the complementary organisms' report per
-    // employee, then the other organisms' one.
+  ExecuterEdition([=, this] {
+    if (TAbstractEditionCotisation::CaisseGeree<TEditionCotisationsSalariesOC>(TypeOps)) {
+      auto edition = std::make_unique<TEditionCotisationsSalariesOC>();
+      Preparer(*edition, FichierDest);
+      edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TypeOps, TriParNom);
+      edition->Executer();
+      return;
+    }
+    if (TAbstractEditionCotisation::CaisseGeree<TEditionCotisationsSalariesAutre>(TypeOps)) {
+      auto edition = std::make_unique<TEditionCotisationsSalariesAutre>();
+      Preparer(*edition, FichierDest);
+      edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TypeOps, TriParNom);
+      edition->Executer();
+      return;
+    }
     TypeCaisseInvalide(TypeOps);
   }, u"EditerCotisationsParSalarie");
 }
