@@ -305,6 +305,16 @@ int main(int argc, char** argv) {
     garder(Synthese(d, dossier + "/synthese.pdf"));
     if (o.has("fichier")) garder(FichierDsn(o, dossier + "/fichier_dsn.pdf"));
     garder(Controles(d, dossier + "/liste_controles.pdf"));
+    // URSSAF contributions of February and March, the declaration's payments.
+    Options u = o;
+    u.v["etablissement"] = "1";
+    u.v["debut"] = "20240201";
+    u.v["fin"] = "20240331";
+    u.v["champ"] = "01";
+    u.v["type-ops"] = "14";
+    garder(Autre("total-cotisations", u, dossier + "/total_cotisations_urssaf.pdf"));
+    garder(Autre("detail-cotisations", u, dossier + "/detail_cotisations_urssaf.pdf"));
+    garder(Autre("paiements", d, dossier + "/paiements.pdf"));
     if (o.has("xml")) {
       Options x = o;
       x.v["fichier"] = o("xml");
