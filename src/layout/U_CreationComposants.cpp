@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include "layout/U_Chart.h"
 #include "layout/U_ChampDynamique.h"
+#include "layout/U_Commentaire.h"
 #include "layout/U_FichiersEditeur.h"
 #include "layout/U_LiensServices.h"
 #include "layout/U_Prevu.h"
@@ -120,6 +122,7 @@ void TImpressionQNE::Charger() {
     if (!ChargeurImpression) throw EMoteurImpression(ceOuvertureImpossible, fichier_source_);
     ChargeurImpression(*this);
     if (FormatEtat() == feQuickRep && MultiThread) throw EMoteurImpression(ceQRNonMultiThread);
+    if (FDP() && !Header.FichierCom.empty()) PreparerZoneCommentaire();
     NbChampsModifiables = 0;
     NbChampsInteractifs = 0;
     for (TCComposant* c : composants_) {
@@ -140,6 +143,31 @@ void TImpressionQNE::Charger() {
     throw;
   }
   if (SurApresChargement) SurApresChargement(*this);
+}
+
+void TImpressionQNE::PreparerZoneCommentaire() {
+  bool zone = false;
+  for (TCComposant* c : composants_) zone = zone || dynamic_cast<TCCommentaire*>(c);
+  if (zone) {
+    if (!FichierStyle.empty())
+      if (auto police = PoliceCommentaire(FichierStyle)) FontZoneCommentaire = *police;
+    return;
+  }
+  if (bandes_.NbComposants() == 0) return;
+  TCBande* page = bandes_.LBande(1);
+  auto z = std::make_unique<TCCommentaire>();
+  z->ImpressionQNE = this;
+  z->SetBandeMere(page);
+  z->SetPageComplete(true);
+  composants_.Ajoute(z.get());
+  page->ComposantsEnfants().Ajoute(z.release());
+}
+
+TCCommentaire* TImpressionQNE::TrouverCommentaire() const {
+  if (bandes_.NbComposants() == 0) return nullptr;
+  for (TCComposant* c : bandes_.LBande(1)->ComposantsEnfants())
+    if (auto* z = dynamic_cast<TCCommentaire*>(c)) return z;
+  return nullptr;
 }
 
 void TImpressionQNE::Executer() {
@@ -354,12 +382,6 @@ void TImpressionQNE::FermerDocument() {
 }
 
 void TImpressionQNE::ImprimerEtatQNE() {
-  // Comment zones are not printed by this engine yet: a layout that asks for
-  // one fails before any page is made rather than print without its text.
-  bool zone = false;
-  for (TCComposant* c : composants_) zone = zone || c->TypeEnreg() == teCommentaire;
-  if (zone || !Header.FichierCom.empty())
-    throw EMoteurImpression(ceErreurCommentaires, Header.FichierCom);
   OuvrirDocument();
   if (donnees_) {
     if (donnees_->Active())
@@ -390,11 +412,24 @@ void TImpressionQNE::ImprimerEtatFondDePage() {
       }
       break;
     case taEnreg:
+      if (TCCommentaire* z = TrouverCommentaire()) z->LgnDebut = 0;
       ImprimerBande(0, page, true);
       break;
-    case taCommentaire:
-      // Comment zones are not among the items this engine builds.
-      throw EMoteurImpression(ceErreurFormatCommentaires);
+    case taCommentaire: {
+      TCCommentaire* z = TrouverCommentaire();
+      if (!z) throw EMoteurImpression(ceErreurFormatCommentaires);
+      z->LgnDebut = 0;
+      for (;;) {
+        int avant = z->LgnDebut;
+        ImprimerBande(0, page, true);
+        if (z->LgnDebut <= 0) break;
+        // A page that draws no new line would repeat without end.
+        if (!z->PageComplete() && z->LgnDebut <= std::max(avant, 1))
+          throw EMoteurImpression(ceErreurCommentaires, Header.FichierCom);
+        NouvellePage(false);
+      }
+      break;
+    }
   }
 }
 
@@ -498,7 +533,14 @@ bool TImpressionQNE::ImprimerBandeNonMasquee(int offset, TCBande* bande, bool fu
 }
 
 void TImpressionQNE::NumeroterComposantsBande(TCBande* bande) {
-  for (TCComposant* c : bande->ComposantsEnfants()) c->NumeroDePageLocal = NumPageEnCoursImpression;
+  for (TCComposant* c : bande->ComposantsEnfants()) {
+    c->NumeroDePageLocal = NumPageEnCoursImpression;
+    if (auto* z = dynamic_cast<TCCommentaire*>(c)) {
+      if (!Header.CheminCom.empty()) z->Chemin = Header.CheminCom;
+      if (!Header.FichierCom.empty()) z->Fichier = Header.FichierCom;
+      z->ChargerFichierRTF();
+    }
+  }
 }
 
 void TImpressionQNE::EvaluerChampsBande(TCBande* bande, bool fusion) {
@@ -510,7 +552,9 @@ void TImpressionQNE::EvaluerChampsBande(TCBande* bande, bool fusion) {
     }
   }
   for (TCComposant* c : items) {
-    if (auto* rub = dynamic_cast<TCRubrique*>(c)) {
+    if (auto* graphe = dynamic_cast<TCChart*>(c)) {
+      graphe->MAJSeries();
+    } else if (auto* rub = dynamic_cast<TCRubrique*>(c)) {
       if (fusion) rub->Fusion();
     } else if (auto* sys = dynamic_cast<TCSysteme*>(c)) {
       if (rtl::SameText(sys->Code(), u"PAGE(G)")) sys->NbPagesAvant = NbPagesAvant;
@@ -593,9 +637,43 @@ void TImpressionQNE::ImprimerDetails() {
 }
 
 void TImpressionQNE::ImprimerCommentaireFinal() {
-  // Comment zones are not among the items this engine builds; the trailing
-  // comment's failures never stop a run, so the run goes on without it.
-  liens::Signaler(u"Zone de commentaires non imprimée (" + Header.FichierCom + u")");
+  TCBande* detail = index_detail_ > 0 ? bandes_.LBande(index_detail_) : nullptr;
+  auto bande = std::make_unique<TCBande>();
+  bande->SetTypeBande(tbComplementaire);
+  bande->ImpressionQNE = this;
+  bande->Color = detail ? detail->Color : canvas::clWhite;
+  bande->Brush.Color = bande->Color;
+  auto zone = std::make_unique<TCCommentaire>();
+  zone->ImpressionQNE = this;
+  zone->Chemin = Header.CheminCom;
+  zone->Fichier = Header.FichierCom;
+  zone->SetContour(0);
+  zone->SurCodeCommentaire = SurEvaluerCommentaires;
+  zone->SetBandeMere(bande.get());
+  bande->ComposantsEnfants().Ajoute(zone.get());
+  // Its failures never stop a run: the run goes on to the page's end.
+  try {
+    zone->ChargerFichierRTF();
+    do {
+      int h = HauteurPageOrg() - BasDePage()->Height - y_;
+      if (h < HauteurPageOrg() / 8) h = HauteurPageOrg() - bandes_.LBande(1)->Height - BasDePage()->Height;
+      bande->Left = detail ? detail->Left : 0;
+      bande->Width = detail ? detail->Width : LargeurPageOrg();
+      bande->Top = 0;
+      bande->Height = h;
+      zone->SetBoundsRect(bande->BoundsRect());
+      int avant = zone->LgnDebut;
+      PlacerBande(bande.get());
+      // A page that draws no new line would repeat without end.
+      if (zone->LgnDebut > 0 && zone->LgnDebut <= std::max(avant, 1)) {
+        liens::Signaler(u"Zone de commentaires trop petite pour son texte (" + Header.FichierCom + u")");
+        break;
+      }
+    } while (zone->LgnDebut > 0);
+  } catch (const std::exception& e) {
+    liens::Signaler(u"Impression du commentaire final impossible (" + Header.FichierCom + u") : " + rtl::ExceptionMessage(e));
+  }
+  bande->ComposantsEnfants().ToutEffacer();
 }
 
 void TImpressionQNE::ImprimerTampons() {

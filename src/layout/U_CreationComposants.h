@@ -14,6 +14,7 @@
 #include "layout/U_ListeComposants.h"
 
 class TZYMProgressBar;
+class TCCommentaire;
 
 enum TExecutionMacro : uint8_t { emToujours, emJamais, emPremiereFois };
 
@@ -139,6 +140,8 @@ class TImpressionQNE {
   String CleRupture(int v);
   void ImprimerDetails();
   void ImprimerCommentaireFinal();
+  // The first comment zone among band 1's items.
+  TCCommentaire* TrouverCommentaire() const;
   void ImprimerTampons();
   void RemettreCalculsAZero();
   bool DebutDonnees() const;
@@ -166,6 +169,9 @@ class TImpressionQNE {
   std::unique_ptr<canvas::TBitmap> etiquette_;
 
   void ConstruireRuptures();
+  // Page form with a comment file: the style's comment font, or a full-page
+  // zone when the layout has none.
+  void PreparerZoneCommentaire();
   void AbandonnerDocument();
   void OuvrirDocument();
   void FermerDocument();

@@ -6,6 +6,8 @@
 #include "base/U_ZYMLog.h"
 #include "base/U_ZYMParametre.h"
 #include "base/uEncryptedZipFile.h"
+#include "layout/U_Chart.h"
+#include "layout/U_Commentaire.h"
 #include "layout/U_CreationComposants.h"
 #include "layout/U_FichiersEditeur.h"
 #include "layout/U_Impression.h"
@@ -26,10 +28,14 @@ void DemarrerUnites() {
   U_Impression_Initialiser();
   U_CreationComposants_Initialiser();
   U_FichiersEditeur_Initialiser();
+  U_Commentaire_Initialiser();
+  U_Chart_Initialiser();
   U_MoteurEditionDsn_Initialiser();
 }
 
 void ArreterUnites() {
+  U_Chart_Finaliser();
+  U_Commentaire_Finaliser();
   U_FichiersEditeur_Finaliser();
   U_CreationComposants_Finaliser();
   U_Impression_Finaliser();

@@ -369,8 +369,6 @@ TEST_F(Bandes, EchecsDuDeroulement) {
       {"fiches sans données", true, false, {}, ceErreurBDD, u"La source de donnée n'est pas spécifiée !"},
       {"fenêtre de modification", false, true, [](TImpressionQNE& m) { m.DestImp = diFenModif; }, ceAutreErreur,
        u"Erreur du moteur d'impression (Impossible de transférer un état de détail sur une fenêtre de modification !) !"},
-      {"commentaire final", false, true, [](TImpressionQNE& m) { m.Header.FichierCom = u"fin.rtf"; },
-       ceErreurCommentaires, u"Erreur de fichier de commentaires (fin.rtf) !"},
       {"fiches commentaire sans zone", true, false, [](TImpressionQNE& m) { m.Header.TypeAcces = taCommentaire; },
        ceErreurFormatCommentaires, u"Erreur le fichier doit comporter une zone de commentaires !"},
   };
