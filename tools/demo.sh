@@ -20,5 +20,5 @@ charger dossier dossier.sql controles.sql cotisations.sql cotisations-oc.sql
 charger reference reference.sql reference-complement.sql reference-cotisations.sql reference-cotisations-oc.sql
 "$build/zymedition" demo --qne "$build/layouts" --dossier "$out/samples/dossier.db" \
   --commun "$out/samples/reference.db" --fichier "$root/samples/mars2024.dsn" \
-  --xml "$root/samples/activite_partielle.xml" --sortie-dossier "$out"
+  --xml "$root/samples/activite_partielle.xml" --annee 2023 --sortie-dossier "$out"
 ls -l "$out"/*.pdf

@@ -18,6 +18,7 @@
 #include "reports/U_EditionTotalCotisationsOC.h"
 #include "reports/U_EditionTotalCotisationsURSSAF.h"
 #include "reports/U_EditionVersementsOps.h"
+#include "reports/U_EditionRemunerationAnnuelle.h"
 #include "reports/U_EditionXmlActivitePartielle.h"
 #include "reports/U_ZymEdition.h"
 
@@ -222,12 +223,15 @@ void TMoteurEditionDsn::EditerCotisationsParSalarie(int64_t EtablissementId, con
   }, u"EditerCotisationsParSalarie");
 }
 
-void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int64_t SalarieId, int32_t,
-                                                   const String&) {
-  ExecuterEdition([=] {
-    (void)Restreindre32(SalarieId);
-    (void)Restreindre32(EtablissementId);
-    EditionIndisponible(u"EditerRemunerationAnnuelle");
+void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int64_t SalarieId, int32_t Annee,
+                                                   const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    const int32_t salarie = Restreindre32(SalarieId);
+    const int32_t etablissement = Restreindre32(EtablissementId);
+    auto edition = std::make_unique<TZymEditionRemunerationAnnuelle>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(etablissement, salarie, Annee);
+    edition->Executer();
   }, u"EditerRemunerationAnnuelle");
 }
 
