@@ -346,4 +346,26 @@ TEST_F(RemunerationTest, PrintsToPdf) {
     EXPECT_NE(texte.find(attendu), std::string::npos) << attendu << "\n" << texte;
 }
 
+class RemunerationMySQL : public outils::BasesEchantillonMySQL {};
+
+TEST_F(RemunerationMySQL, TheSampleYearOnMariaDB) {
+  Charger({"dossier.sql", "remuneration.sql", "reference.sql", "reference-remuneration.sql"});
+  if (IsSkipped()) return;
+  Etat e;
+  e.ConnexionDossier = connexion_.get();
+  e.DataModuleCommun = commun_.get();
+  e.Initialiser(1, 1, 2023);
+  e.ChargerDonnees();
+  auto& t = e.Table();
+  ASSERT_EQ(t.RecordCount(), 1);
+  EXPECT_EQ(rtl::ToUtf8(t.FieldByName(u"NOM").AsString()), "MARTIN Claire");
+  EXPECT_EQ(rtl::ToUtf8(t.FieldByName(u"LIB_AVANTAGE_NATURE_01").AsString()), "Avantage en nature : repas");
+  const std::pair<const char16_t*, double> montants[] = {
+      {u"NET_IMPOSABLE", 28900.00}, {u"MTT_PAS", 1445.00},         {u"MTT_AVANTAGE_NATURE_TOTAL", 1008.00},
+      {u"CHEQUES_VACANCES", 200.00}, {u"EPARGNE_RETRAITE", 40.00}, {u"PRIME_PARTAGE_VALEUR", 500.00},
+      {u"MTT_NET_HS_EXO", 93.32},
+  };
+  for (const auto& [c, v] : montants) EXPECT_DOUBLE_EQ(t.FieldByName(c).AsCurrency().ToDouble(), v) << rtl::ToUtf8(c);
+}
+
 }  // namespace
