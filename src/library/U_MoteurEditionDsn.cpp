@@ -18,6 +18,7 @@
 #include "reports/U_EditionTotalCotisationsOC.h"
 #include "reports/U_EditionTotalCotisationsURSSAF.h"
 #include "reports/U_EditionVersementsOps.h"
+#include "reports/U_EditionPrelevementALaSource.h"
 #include "reports/U_EditionRemunerationAnnuelle.h"
 #include "reports/U_EditionXmlActivitePartielle.h"
 #include "reports/U_ZymEdition.h"
@@ -244,9 +245,15 @@ void TMoteurEditionDsn::EditerPaiementsDeclaration(int64_t DsnId, const String& 
   }, u"EditerPaiementsDeclaration");
 }
 
-void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t, const String&, const String&, const String&, bool,
-                                                   const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerPrelevementALaSource"); }, u"EditerPrelevementALaSource");
+void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t EtablissementId, const String& DateDeb,
+                                                   const String& DateFin, const String& Champ, bool TriParNom,
+                                                   const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TZymEditionPrelevementALaSource>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TriParNom);
+    edition->Executer();
+  }, u"EditerPrelevementALaSource");
 }
 
 void TMoteurEditionDsn::EditerHonoraires(int64_t, const String&) {
