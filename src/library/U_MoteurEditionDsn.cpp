@@ -18,6 +18,7 @@
 #include "reports/U_EditionTotalCotisationsOC.h"
 #include "reports/U_EditionTotalCotisationsURSSAF.h"
 #include "reports/U_EditionVersementsOps.h"
+#include "reports/U_EditionHonoraires.h"
 #include "reports/U_EditionPrelevementALaSource.h"
 #include "reports/U_EditionRemunerationAnnuelle.h"
 #include "reports/U_EditionXmlActivitePartielle.h"
@@ -256,8 +257,13 @@ void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t EtablissementId, cons
   }, u"EditerPrelevementALaSource");
 }
 
-void TMoteurEditionDsn::EditerHonoraires(int64_t, const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerHonoraires"); }, u"EditerHonoraires");
+void TMoteurEditionDsn::EditerHonoraires(int64_t DsnId, const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TZymEditionHonoraires>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(DsnId);
+    edition->Executer();
+  }, u"EditerHonoraires");
 }
 
 void TMoteurEditionDsn::EditerXmlActivitePartielle(const char16_t* FichierXml, const char16_t* FichierDest) {
