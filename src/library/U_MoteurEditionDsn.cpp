@@ -26,11 +26,6 @@
 
 namespace {
 
-// Placeholder for a report whose class is not in this build.
-[[noreturn]] void EditionIndisponible(const String& Entree) {
-  throw rtl::Exception(rtl::Format(u"L'édition \"%s\" n'est pas disponible dans cette version de la bibliothèque.", {Entree}));
-}
-
 // No candidate report class handles the organism type; no report is made.
 [[noreturn]] void TypeCaisseInvalide(const String& TypeOps) {
   throw rtl::Exception(rtl::Format(u"\"%s\" n'est pas un type de caisse valide pour cette édition", {TypeOps}));
