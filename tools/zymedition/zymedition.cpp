@@ -97,7 +97,7 @@ const char kAide[] =
     "  prelevement-source --etablissement ID --debut AAAAMMJJ --fin AAAAMMJJ --champ TEXT [--tri-par-nom 1]\n"
     "  honoraires --dsn ID\n"
     "  activite-partielle --fichier FILE.xml\n"
-    "  demo --sortie-dossier DIR [--fichier FILE.dsn] [--xml FILE.xml] [--annee AAAA] [--mois-pas AAAAMMJJ]   every sample report into DIR\n"
+    "  demo --sortie-dossier DIR [--fichier FILE.dsn] [--xml FILE.xml] [--annee AAAA] [--mois-pas AAAAMMJJ] [--honoraires oui]   every sample report into DIR\n"
     "\n"
     "Arguments starting with \"/\" are the library's own switches (\"/TRACER\").\n"
     "The exit code is the call's status (0 success, 14 out of memory, 1 any other failure).\n";
@@ -328,6 +328,7 @@ int main(int argc, char** argv) {
       r.v["champ"] = o("champ", "01");
       garder(Autre("prelevement-source", r, dossier + "/prelevement_source.pdf"));
     }
+    if (o.has("honoraires")) garder(Autre("honoraires", d, dossier + "/honoraires.pdf"));
     if (o.has("xml")) {
       Options x = o;
       x.v["fichier"] = o("xml");
