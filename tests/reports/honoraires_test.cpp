@@ -214,4 +214,25 @@ TEST_F(HonorairesTest, PrintsToPdf) {
   EXPECT_LT(texte.find("Cabinet Comptable Rhodanien"), texte.find("Totaux de la déclaration"));
 }
 
+class HonorairesMySQL : public outils::BasesEchantillonMySQL {};
+
+// The beneficiary's key reads the same on the server, where a join never
+// names a field after its table.
+TEST_F(HonorairesMySQL, BeneficiariesAndTotalsOnMariaDB) {
+  Charger({"dossier.sql", "honoraires.sql", "reference.sql", "reference-honoraires.sql"});
+  if (IsSkipped()) return;
+  Honoraires h;
+  h.ConnexionDossier = connexion_.get();
+  h.DataModuleCommun = commun_.get();
+  h.Initialiser(1);
+  h.ChargerDonnees();
+  std::vector<std::string> v;
+  auto& t = h.Table();
+  for (t.First(); !t.Eof(); t.Next())
+    v.push_back(rtl::ToUtf8(t.FieldByName(u"BH_ID").AsString()) + "/" + rtl::ToUtf8(t.FieldByName(u"IDENTIFIANT").AsString()) +
+                "/" + rtl::ToUtf8(t.FieldByName(u"TOTAL_BENEFICIAIRE").AsString()));
+  EXPECT_EQ(v, (std::vector<std::string>{"2/FABRE Lucie/860", "3/MOREAU Luc/475", "1/Cabinet Comptable Rhodanien/2050",
+                                         "-1//3385"}));
+}
+
 }  // namespace

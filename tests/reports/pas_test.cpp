@@ -237,4 +237,25 @@ TEST_F(PasTest, PrintsToPdf) {
   EXPECT_LT(texte.find("MARTIN Claire"), texte.find("LEFÈVRE Élodie"));
 }
 
+class PasMySQL : public outils::BasesEchantillonMySQL {};
+
+TEST_F(PasMySQL, LinesAndTotalsOnMariaDB) {
+  Charger({"dossier.sql", "remuneration.sql", "pas.sql", "reference.sql", "reference-pas.sql"});
+  if (IsSkipped()) return;
+  Pas p;
+  p.ConnexionDossier = connexion_.get();
+  p.DataModuleCommun = commun_.get();
+  p.Initialiser(1, u"20240301", u"20240301", u"01", true);
+  p.ChargerDonnees();
+  std::vector<std::string> v;
+  auto& t = p.Table();
+  for (t.First(); !t.Eof(); t.Next())
+    v.push_back(rtl::ToUtf8(t.FieldByName(u"NOM").AsString()) + "/" + rtl::ToUtf8(t.FieldByName(u"TOTAL").AsString()) +
+                "/" + rtl::ToUtf8(t.FieldByName(u"RP_DATE_MOIS").AsString()));
+  EXPECT_EQ(v, (std::vector<std::string>{"GARNIER Théo//", "GARNIER Théo/0/", "LEFÈVRE Élodie//",
+                                         "LEFÈVRE Élodie/41,79/", "MARTIN Claire//", "MARTIN Claire//02/2024",
+                                         "MARTIN Claire/115,96/", "ROUSSEAU Bastien//", "ROUSSEAU Bastien/0/",
+                                         "/157,75/"}));
+}
+
 }  // namespace
