@@ -16,9 +16,9 @@ charger() {
     if [ -f "$root/samples/$script" ]; then sqlite3 "$out/samples/$base.db" < "$root/samples/$script"; fi
   done
 }
-charger dossier dossier.sql controles.sql cotisations.sql cotisations-oc.sql
-charger reference reference.sql reference-complement.sql reference-cotisations.sql reference-cotisations-oc.sql
+charger dossier dossier.sql controles.sql cotisations.sql cotisations-oc.sql remuneration.sql pas.sql honoraires.sql
+charger reference reference.sql reference-complement.sql reference-cotisations.sql reference-cotisations-oc.sql reference-remuneration.sql reference-pas.sql reference-honoraires.sql
 "$build/zymedition" demo --qne "$build/layouts" --dossier "$out/samples/dossier.db" \
   --commun "$out/samples/reference.db" --fichier "$root/samples/mars2024.dsn" \
-  --xml "$root/samples/activite_partielle.xml" --sortie-dossier "$out"
+  --xml "$root/samples/activite_partielle.xml" --annee 2023 --mois-pas 20240301 --honoraires oui --sortie-dossier "$out"
 ls -l "$out"/*.pdf

@@ -18,15 +18,13 @@
 #include "reports/U_EditionTotalCotisationsOC.h"
 #include "reports/U_EditionTotalCotisationsURSSAF.h"
 #include "reports/U_EditionVersementsOps.h"
+#include "reports/U_EditionHonoraires.h"
+#include "reports/U_EditionPrelevementALaSource.h"
+#include "reports/U_EditionRemunerationAnnuelle.h"
 #include "reports/U_EditionXmlActivitePartielle.h"
 #include "reports/U_ZymEdition.h"
 
 namespace {
-
-// Placeholder for a report whose class is not in this build.
-[[noreturn]] void EditionIndisponible(const String& Entree) {
-  throw rtl::Exception(rtl::Format(u"L'édition \"%s\" n'est pas disponible dans cette version de la bibliothèque.", {Entree}));
-}
 
 // No candidate report class handles the organism type; no report is made.
 [[noreturn]] void TypeCaisseInvalide(const String& TypeOps) {
@@ -222,12 +220,15 @@ void TMoteurEditionDsn::EditerCotisationsParSalarie(int64_t EtablissementId, con
   }, u"EditerCotisationsParSalarie");
 }
 
-void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int64_t SalarieId, int32_t,
-                                                   const String&) {
-  ExecuterEdition([=] {
-    (void)Restreindre32(SalarieId);
-    (void)Restreindre32(EtablissementId);
-    EditionIndisponible(u"EditerRemunerationAnnuelle");
+void TMoteurEditionDsn::EditerRemunerationAnnuelle(int64_t EtablissementId, int64_t SalarieId, int32_t Annee,
+                                                   const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    const int32_t salarie = Restreindre32(SalarieId);
+    const int32_t etablissement = Restreindre32(EtablissementId);
+    auto edition = std::make_unique<TZymEditionRemunerationAnnuelle>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(etablissement, salarie, Annee);
+    edition->Executer();
   }, u"EditerRemunerationAnnuelle");
 }
 
@@ -240,13 +241,24 @@ void TMoteurEditionDsn::EditerPaiementsDeclaration(int64_t DsnId, const String& 
   }, u"EditerPaiementsDeclaration");
 }
 
-void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t, const String&, const String&, const String&, bool,
-                                                   const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerPrelevementALaSource"); }, u"EditerPrelevementALaSource");
+void TMoteurEditionDsn::EditerPrelevementALaSource(int64_t EtablissementId, const String& DateDeb,
+                                                   const String& DateFin, const String& Champ, bool TriParNom,
+                                                   const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TZymEditionPrelevementALaSource>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(EtablissementId, DateDeb, DateFin, Champ, TriParNom);
+    edition->Executer();
+  }, u"EditerPrelevementALaSource");
 }
 
-void TMoteurEditionDsn::EditerHonoraires(int64_t, const String&) {
-  ExecuterEdition([] { EditionIndisponible(u"EditerHonoraires"); }, u"EditerHonoraires");
+void TMoteurEditionDsn::EditerHonoraires(int64_t DsnId, const String& FichierDest) {
+  ExecuterEdition([=, this] {
+    auto edition = std::make_unique<TZymEditionHonoraires>();
+    Preparer(*edition, FichierDest);
+    edition->Initialiser(DsnId);
+    edition->Executer();
+  }, u"EditerHonoraires");
 }
 
 void TMoteurEditionDsn::EditerXmlActivitePartielle(const char16_t* FichierXml, const char16_t* FichierDest) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/OutilsTest.h"
 #include "platform/db/CustomConnection.h"
@@ -22,6 +23,44 @@ inline std::string LireEchantillon(const std::string& nom) {
   s << f.rdbuf();
   return s.str();
 }
+
+// A script cut into its statements, for a MySQL base.
+inline std::vector<std::string> OrdresScript(const std::string& script) {
+  std::vector<std::string> v;
+  std::string courant, ligne;
+  std::istringstream in(script);
+  while (std::getline(in, ligne)) {
+    if (ligne.rfind("--", 0) == 0) continue;
+    courant += ligne + "\n";
+    if (!ligne.empty() && ligne.back() == ';') {
+      v.push_back(courant);
+      courant.clear();
+    }
+  }
+  return v;
+}
+
+// The sample scripts on the test MariaDB server, payroll and reference in
+// one base, opened the way the engine does.
+class BasesEchantillonMySQL : public TestAvecMySQL {
+ protected:
+  void Charger(std::initializer_list<const char*> scripts) {
+    std::vector<std::string> ordres;
+    for (const char* n : scripts) {
+      auto o = OrdresScript(LireEchantillon(n));
+      ordres.insert(ordres.end(), o.begin(), o.end());
+    }
+    PreparerBase(ordres);
+    if (::testing::Test::IsSkipped()) return;
+    const String serveur = rtl::FromUtf8(serveur_.hote + ":" + std::to_string(serveur_.port));
+    const String base = rtl::FromUtf8(base_->Nom()), utilisateur = rtl::FromUtf8(serveur_.utilisateur),
+                 mdp = rtl::FromUtf8(serveur_.motDePasse);
+    TDataModuleCommun::InitParametresBaseMySql(connexion_, serveur, base, utilisateur, mdp);
+    commun_ = TDataModuleCommun::CreateMySql(serveur, base, utilisateur, mdp);
+  }
+  std::unique_ptr<db::TCustomConnection> connexion_;
+  std::unique_ptr<TDataModuleCommun> commun_;
+};
 
 class BasesEchantillon : public ::testing::Test {
  protected:

@@ -97,7 +97,7 @@ const char kAide[] =
     "  prelevement-source --etablissement ID --debut AAAAMMJJ --fin AAAAMMJJ --champ TEXT [--tri-par-nom 1]\n"
     "  honoraires --dsn ID\n"
     "  activite-partielle --fichier FILE.xml\n"
-    "  demo --sortie-dossier DIR [--fichier FILE.dsn] [--xml FILE.xml]   every sample report into DIR\n"
+    "  demo --sortie-dossier DIR [--fichier FILE.dsn] [--xml FILE.xml] [--annee AAAA] [--mois-pas AAAAMMJJ] [--honoraires oui]   every sample report into DIR\n"
     "\n"
     "Arguments starting with \"/\" are the library's own switches (\"/TRACER\").\n"
     "The exit code is the call's status (0 success, 14 out of memory, 1 any other failure).\n";
@@ -315,6 +315,20 @@ int main(int argc, char** argv) {
     garder(Autre("total-cotisations", u, dossier + "/total_cotisations_urssaf.pdf"));
     garder(Autre("detail-cotisations", u, dossier + "/detail_cotisations_urssaf.pdf"));
     garder(Autre("paiements", d, dossier + "/paiements.pdf"));
+    if (o.has("annee")) {
+      Options r = o;
+      r.v["etablissement"] = o("etablissement", "1");
+      r.v["salarie"] = o("salarie", "1");
+      garder(Autre("remuneration-annuelle", r, dossier + "/remuneration_annuelle.pdf"));
+    }
+    if (o.has("mois-pas")) {
+      Options r = o;
+      r.v["etablissement"] = o("etablissement", "1");
+      r.v["debut"] = r.v["fin"] = o("mois-pas");
+      r.v["champ"] = o("champ", "01");
+      garder(Autre("prelevement-source", r, dossier + "/prelevement_source.pdf"));
+    }
+    if (o.has("honoraires")) garder(Autre("honoraires", d, dossier + "/honoraires.pdf"));
     if (o.has("xml")) {
       Options x = o;
       x.v["fichier"] = o("xml");
