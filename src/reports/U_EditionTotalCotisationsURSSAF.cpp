@@ -79,7 +79,8 @@ void TEditionTotalCotisationsURSSAF::ChargerDonnees() {
   } else {
     // Code 400 is declared as a running figure: only the last month's counts.
     CotisationsTotalisees(u"(DC.DSN_ID IN (" + FListeIdDsn + u")) AND (CA.CA_CODE NOT IN (\"400\"))");
-    CotisationsTotalisees(u"(DC.DSN_ID IN (" + FIdDerniereDsn + u")) AND (CA.CA_CODE IN (\"400\"))");
+    if (!FIdDerniereDsn.empty())
+      CotisationsTotalisees(u"(DC.DSN_ID IN (" + FIdDerniereDsn + u")) AND (CA.CA_CODE IN (\"400\"))");
   }
   Versements();
   if (TableDonnees().RecordCount() == 0) throw ERienAImprimer();

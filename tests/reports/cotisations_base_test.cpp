@@ -267,7 +267,13 @@ TEST_F(CotisationsMySQL, SelectionAndHeaderOnTheServer) {
   Edition injection;
   bases_.Preter(injection);
   injection.InitialiserSelection(1, u"20240101", u"20241231", u"", u"01\\\" OR 1=1 OR \"", 0);
-  EXPECT_THROW(injection.ChargerDonnees(), rtl::Exception);
+  // The backslash stays inside the literal: no row, rather than every row.
+  try {
+    injection.ChargerDonnees();
+    ADD_FAILURE();
+  } catch (const rtl::Exception& ex) {
+    EXPECT_EQ(ex.Message(), u"Aucune déclaration trouvée");
+  }
 }
 
 }  // namespace
