@@ -12,7 +12,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
   libcairo2-dev libfontconfig-dev libfreetype-dev libqpdf-dev qpdf poppler-utils
   zlib1g-dev libssl-dev libpcre2-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
   fonts-liberation2 fonts-noto-core fonts-dejavu-core
-  unzip zip sqlite3 python3 clang libclang-rt-14-dev)
+  unzip zip sqlite3 python3 clang libclang-rt-14-dev
+  openssl)
 
 install_packages() {
   local missing=()

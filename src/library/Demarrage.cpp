@@ -1,5 +1,6 @@
 #include "library/Demarrage.h"
 
+#include "base/U_Scellio.h"
 #include "base/U_Test.h"
 #include "base/U_UtilsDivers.h"
 #include "base/U_ZYMException.h"
@@ -40,6 +41,7 @@ void ArreterUnites() {
   U_CreationComposants_Finaliser();
   U_Impression_Finaliser();
   mysqlc::MySQLDAC_Finaliser();
+  U_Scellio_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();
   U_ZYMException_Finaliser();
