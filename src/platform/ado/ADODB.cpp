@@ -1,5 +1,9 @@
 #include "platform/ado/ADODB.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +41,19 @@ std::vector<Propriete> LireProprietes(StringView cs) {
     size_t j = eg + 1;
     while (j < cs.size() && cs[j] == u' ') ++j;
     if (j < cs.size() && (cs[j] == u'"' || cs[j] == u'\'')) {
-      char16_t q = cs[j];
-      size_t f = cs.find(q, j + 1);
-      if (f == StringView::npos) f = cs.size();
-      p.valeur = String(cs.substr(j + 1, f - j - 1));
+      // A quoted value; inside it the quote is written twice.
+      const char16_t q = cs[j];
+      size_t f = j + 1;
+      for (; f < cs.size(); ++f) {
+        if (cs[f] != q) {
+          p.valeur.push_back(cs[f]);
+        } else if (f + 1 < cs.size() && cs[f + 1] == q) {
+          p.valeur.push_back(q);
+          ++f;
+        } else {
+          break;
+        }
+      }
       i = cs.find(u';', f);
       i = i == StringView::npos ? cs.size() : i + 1;
     } else {
@@ -65,6 +78,43 @@ std::string Utf8(StringView s) { return rtl::ToUtf8(s); }
 [[noreturn]] void Echec(const String& m) { throw EOleException(m); }
 
 [[noreturn]] void EchecSQLite(sqlite3* db) { Echec(rtl::FromUtf8(sqlite3_errmsg(db))); }
+
+// The password of a stand-in file: a PBKDF2-HMAC-SHA256 digest of its UTF-8
+// text with a random salt. The table's name keeps it out of the table list.
+constexpr const char* kTableSecurite = "ZYM_JET_SECURITE";
+constexpr int kIterations = 100000;
+
+std::vector<unsigned char> Empreinte(StringView motDePasse, const std::vector<unsigned char>& sel, int iterations) {
+  const std::string texte = rtl::ToUtf8(motDePasse);
+  std::vector<unsigned char> d(32);
+  if (PKCS5_PBKDF2_HMAC(texte.data(), static_cast<int>(texte.size()), sel.data(), static_cast<int>(sel.size()),
+                        iterations, EVP_sha256(), static_cast<int>(d.size()), d.data()) != 1)
+    Echec(u"Calcul de l'empreinte du mot de passe impossible.");
+  return d;
+}
+
+// False when the file carries a password other than the one given.
+bool MotDePasseAccepte(sqlite3* db, StringView motDePasse) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = std::string("SELECT SEL, EMPREINTE, ITERATIONS FROM ") + kTableSecurite;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return true;  // no table: the file has no password
+  }
+  bool accepte = true;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    auto blob = [&](int i) {
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st, i));
+      return std::vector<unsigned char>(p, p + sqlite3_column_bytes(st, i));
+    };
+    const std::vector<unsigned char> sel = blob(0), attendue = blob(1);
+    const int iterations = sqlite3_column_int(st, 2);
+    const std::vector<unsigned char> calculee = Empreinte(motDePasse, sel, iterations > 0 ? iterations : 1);
+    accepte = attendue.size() == calculee.size() && CRYPTO_memcmp(attendue.data(), calculee.data(), attendue.size()) == 0;
+  }
+  sqlite3_finalize(st);
+  return accepte;
+}
 
 GenreColonne GenreDeclare(const char* decl, int& taille) {
   taille = 0;
@@ -112,8 +162,12 @@ String MasquerMotsDePasse(StringView cs) {
     while (j < cs.size() && cs[j] == u' ') ++j;
     size_t fin;
     if (j < cs.size() && (cs[j] == u'"' || cs[j] == u'\'')) {
-      size_t q = cs.find(cs[j], j + 1);
-      fin = q == StringView::npos ? cs.size() : q + 1;
+      // The closing quote is the first one not written twice.
+      const char16_t guillemet = cs[j];
+      size_t q = j + 1;
+      while (q < cs.size() && (cs[q] != guillemet || (q + 1 < cs.size() && cs[q + 1] == guillemet)))
+        q += cs[q] == guillemet ? 2 : 1;
+      fin = q >= cs.size() ? cs.size() : q + 1;
       size_t p2 = cs.find(u';', fin);
       fin = p2 == StringView::npos ? cs.size() : p2;
     } else {
@@ -169,12 +223,56 @@ void TADOConnection::Open() {
     sqlite3_close(db);
     Echec(u"Impossible d'ouvrir la base « " + source + u" » : " + m);
   }
+  if (!MotDePasseAccepte(db, ValeurPropriete(ps, u"Jet OLEDB:Database Password"))) {
+    sqlite3_close(db);
+    Echec(u"Mot de passe non valide.");
+  }
   // Jet reads "..." as a text: SQLite must never take it for a column.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db, 5000);
   EnregistrerFonctionsJet(db);
   db_ = db;
+}
+
+void DefinirMotDePasseFichier(const std::string& fichier, StringView motDePasse) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(fichier.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    String m = rtl::FromUtf8(db ? sqlite3_errmsg(db) : "?");
+    sqlite3_close(db);
+    Echec(u"Impossible d'ouvrir la base « " + rtl::FromUtf8(fichier) + u" » : " + m);
+  }
+  auto executer = [&](const std::string& sql) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      String m = rtl::FromUtf8(sqlite3_errmsg(db));
+      sqlite3_close(db);
+      Echec(m);
+    }
+  };
+  executer(std::string("DROP TABLE IF EXISTS ") + kTableSecurite);
+  if (!motDePasse.empty()) {
+    std::vector<unsigned char> sel(16);
+    if (RAND_bytes(sel.data(), static_cast<int>(sel.size())) != 1) {
+      sqlite3_close(db);
+      Echec(u"Tirage du sel du mot de passe impossible.");
+    }
+    const std::vector<unsigned char> d = Empreinte(motDePasse, sel, kIterations);
+    executer(std::string("CREATE TABLE ") + kTableSecurite + " (SEL BLOB NOT NULL, EMPREINTE BLOB NOT NULL, ITERATIONS INTEGER NOT NULL)");
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("INSERT INTO ") + kTableSecurite + " VALUES (?, ?, ?)";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    sqlite3_bind_blob(st, 1, sel.data(), static_cast<int>(sel.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 3, kIterations);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+      String m = rtl::FromUtf8(sqlite3_errmsg(db));
+      sqlite3_close(db);
+      Echec(m);
+    }
+  }
+  sqlite3_close(db);
 }
 
 void TADOConnection::ChargerMdb() {

@@ -35,6 +35,11 @@ using db::ValeurBrute;
 // "Password" masked, for trace lines.
 String MasquerMotsDePasse(StringView connectionString);
 
+// Protects a stand-in file with a password, or removes the protection with
+// an empty one. Only a salted PBKDF2 digest is kept, in a hidden table of the
+// file; a stand-in file without that table has no password.
+void DefinirMotDePasseFichier(const std::string& fichier, StringView motDePasse);
+
 class TADOConnection : public db::TCustomConnection {
  public:
   TADOConnection();
