@@ -315,6 +315,14 @@ int main(int argc, char** argv) {
     garder(Autre("total-cotisations", u, dossier + "/total_cotisations_urssaf.pdf"));
     garder(Autre("detail-cotisations", u, dossier + "/detail_cotisations_urssaf.pdf"));
     garder(Autre("paiements", d, dossier + "/paiements.pdf"));
+    // March's complementary (09) and provident (12) organisms.
+    for (const std::string type : {"09", "12"}) {
+      Options c = u;
+      c.v["debut"] = "20240301";
+      c.v["type-ops"] = type;
+      garder(Autre("total-cotisations", c, dossier + "/total_cotisations_" + type + ".pdf"));
+      garder(Autre("cotisations-salarie", c, dossier + "/cotisations_salarie_" + type + ".pdf"));
+    }
     if (o.has("annee")) {
       Options r = o;
       r.v["etablissement"] = o("etablissement", "1");
