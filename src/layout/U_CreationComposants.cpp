@@ -538,7 +538,11 @@ void TImpressionQNE::NumeroterComposantsBande(TCBande* bande) {
     if (auto* z = dynamic_cast<TCCommentaire*>(c)) {
       if (!Header.CheminCom.empty()) z->Chemin = Header.CheminCom;
       if (!Header.FichierCom.empty()) z->Fichier = Header.FichierCom;
-      z->ChargerFichierRTF();
+      try {
+        z->ChargerFichierRTF();
+      } catch (const std::exception&) {
+        throw EMoteurImpression(ceErreurCommentaires, z->Fichier);
+      }
     }
   }
 }

@@ -191,6 +191,26 @@ TEST_F(Commentaire, FichierAbsentCreeVide) {
   EXPECT_EQ(contenu, kRtfMinimal);
 }
 
+TEST_F(Commentaire, FichiersTexteEtRtfAbime) {
+  TCCommentaire z;
+  z.Chemin = rtl::FromUtf8(dossier_.Chemin.string());
+  z.SurCodeCommentaire = [](TCChampDynamique& c) { c.SetEnChaine(u"Martin"); };
+  struct Cas {
+    const char* contenu;
+    const char16_t* texte;
+  } cas[] = {
+      {"Cher [NOM#DA],\r\nsuite \xe9t\xe9\r\n", u"Cher Martin,\r\nsuite été"},  // plain Windows-1252 text
+      {"{\\rtf1 Mal \\'zzcod\\'e9 [NOM]\\par", u"Mal zzcodé Martin"},           // bad escape, unclosed group
+      {"{\\rtf1 {\\*\\inconnu cache}vu\\par}", u"vu"},
+  };
+  for (const Cas& c : cas) {
+    Ecrire(dossier_ / "texte.rtf", c.contenu);
+    z.Fichier = u"texte.rtf";
+    z.ChargerFichierRTF();
+    EXPECT_EQ(rtl::ToUtf8(z.Document().Texte()), rtl::ToUtf8(c.texte)) << c.contenu;
+  }
+}
+
 TEST_F(Commentaire, PageCompleteEtTexteContinu) {
   std::string corps;
   for (int i = 1; i <= 60; ++i) corps += "Ligne " + std::to_string(i) + "\\par ";
@@ -337,4 +357,31 @@ band BASDEPAGE kind=basdepage height=100
     EXPECT_EQ(Occurrences(Page(p), "ENTETE"), 1) << p;
     EXPECT_EQ(Occurrences(Page(p), "PIED"), 1) << p;
   }
+}
+
+TEST_F(Commentaire, PoliceDuFichierDeStyle) {
+  // With a style file the whole text takes the style's comment label font.
+  Ecrire(dossier_ / "note.rtf", Rtf("Note \\b en gras\\b0  du style\\par"));
+  std::string style = dossier_ / "style.qne";
+  {
+    std::ofstream(dossier_ / "style.txt") << R"Q(layout name="Style" access=enreg
+band FDP kind=fdp height=1078
+  label x=10 y=10 w=200 h=20 text="comm" font="Courier New" size=14 color=#0000FF style=commentaire
+)Q";
+    int rc = 0;
+    std::string out = pdftest::Executer("'" + std::string(ZYM_BINARY_DIR) + "/qnegen' '" + (dossier_ / "style.txt") +
+                                        "' '" + style + "'", &rc);
+    ASSERT_EQ(rc, 0) << out;
+  }
+  moteur_.FichierStyle = rtl::FromUtf8(style);
+  Imprimer(R"Q(layout name="Note" access=enreg commentpath=")Q" + dossier_.Chemin.string() + R"Q(" commentfile="note.rtf"
+band FDP kind=fdp height=1078
+  commentaire x=10 y=10 w=500 h=300 style=commentaire
+)Q", nullptr);
+  EXPECT_EQ(moteur_.FontZoneCommentaire.Name, u"Courier New");
+  EXPECT_EQ(moteur_.FontZoneCommentaire.Size(), 14);
+  EXPECT_NE(Page(1).find("Note en gras du style"), std::string::npos) << Page(1);
+  std::string polices = pdftest::Executer("pdffonts '" + pdf_ + "'");
+  EXPECT_NE(polices.find("Mono"), std::string::npos) << polices;
+  EXPECT_EQ(polices.find("Serif"), std::string::npos) << polices;
 }

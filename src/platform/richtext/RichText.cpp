@@ -124,8 +124,13 @@ class TLecteurRtf {
       ++pos_;
       switch (c) {
         case '\'': {
-          if (pos_ + 2 > s_.size()) return;
-          int v = std::stoi(s_.substr(pos_, 2), nullptr, 16);
+          auto hex = [](char h) {
+            if (h >= '0' && h <= '9') return h - '0';
+            h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
+            return h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+          };
+          if (pos_ + 2 > s_.size() || hex(s_[pos_]) < 0 || hex(s_[pos_ + 1]) < 0) break;
+          int v = hex(s_[pos_]) * 16 + hex(s_[pos_ + 1]);
           pos_ += 2;
           char b = static_cast<char>(v);
           Caractere(rtl::FromAnsi(std::string_view(&b, 1))[0]);
@@ -296,7 +301,25 @@ void TDocument::ChargerFichier(const String& chemin) {
   if (!f) throw rtl::Exception(u"Fichier introuvable : " + chemin);
   std::ostringstream o;
   o << f.rdbuf();
-  ChargerRtf(o.str());
+  std::string contenu = o.str();
+  if (contenu.compare(0, 5, "{\\rtf") == 0) {
+    ChargerRtf(contenu);
+    return;
+  }
+  // A plain text file: one paragraph per line.
+  Clear();
+  TParagraph p;
+  for (char16_t ch : rtl::FromAnsi(contenu)) {
+    if (ch == u'\r') continue;
+    if (ch == u'\n') {
+      Paragraphes.push_back(std::move(p));
+      p = TParagraph{};
+      continue;
+    }
+    p.Text += ch;
+    p.Formats.push_back(0);
+  }
+  if (!p.Text.empty()) Paragraphes.push_back(std::move(p));
 }
 
 String TDocument::Texte() const {

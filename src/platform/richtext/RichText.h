@@ -47,6 +47,7 @@ class TDocument {
   bool Vide() const;
   // RTF bytes; anything not starting with "{\rtf" is refused (rtl::Exception).
   void ChargerRtf(const std::string& octets);
+  // An RTF file, or a plain text one (Windows-1252, a paragraph per line).
   void ChargerFichier(const String& chemin);
   // Paragraphs joined by CR LF.
   String Texte() const;
