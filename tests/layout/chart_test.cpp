@@ -181,31 +181,78 @@ class ChartQne : public ::testing::Test {
     U_FichiersEditeur_Finaliser();
   }
   pdftest::DossierTemp dossier_{"chart_qne"};
-};
 
-TEST_F(ChartQne, GraphiqueImprimeDepuisLesChamps) {
-  // One bar series over two value fields of the band, in the palette's first
-  // colour; the title and legend as text.
-  std::string txt = dossier_ / "modele.txt", qne = dossier_ / "modele.qne", pdf = dossier_ / "etat.pdf";
-  std::ofstream(txt) << R"Q(layout name="Graphe" access=enreg
+  // A page form with two value fields (JANV 1000, FEVR 500) and a chart of
+  // the given series text, printed; the engine's chart.
+  TCChart* Imprimer(const std::string& series, const std::string& pdf) {
+    std::string txt = dossier_ / "modele.txt", qne = dossier_ / "modele.qne";
+    std::ofstream(txt) << R"Q(layout name="Graphe" access=enreg
 font font="Arial" size=10
 band FDP kind=fdp height=1078
   dyna x=10 y=10 w=100 h=20 code=JANV
   dyna x=10 y=40 w=100 h=20 code=FEVR
-  chart x=100 y=100 w=600 h=400 title="Masse salariale" legend series="ÿBrut mensuel;0;V;255;JANV=\"Janvier\"\\FEVR=\"Février\""
-)Q";
-  int rc = 0;
-  std::string sortie = pdftest::Executer("'" + std::string(ZYM_BINARY_DIR) + "/qnegen' '" + txt + "' '" + qne + "'", &rc);
-  ASSERT_EQ(rc, 0) << sortie;
-  int proprietaire = 0;
-  TImpressionQNE m(&proprietaire);
-  m.SetFichierSource(rtl::FromUtf8(qne));
-  m.FichierDestination = rtl::FromUtf8(pdf);
-  m.SurEvaluerDynas = [](TCChampDynamique& c) { c.SetEnChaine(c.Code() == u"JANV" ? u"1000" : u"500"); };
-  m.Executer();
-  TCChart* graphe = nullptr;
-  for (TCComposant* c : m.Composants())
-    if (auto* g = dynamic_cast<TCChart*>(c)) graphe = g;
+  chart x=100 y=100 w=600 h=400 title="Masse salariale" legend series=")Q" << series << "\"\n";
+    int rc = 0;
+    std::string sortie = pdftest::Executer("'" + std::string(ZYM_BINARY_DIR) + "/qnegen' '" + txt + "' '" + qne + "'", &rc);
+    EXPECT_EQ(rc, 0) << sortie;
+    moteur_ = std::make_unique<TImpressionQNE>(&proprietaire_);
+    moteur_->SetFichierSource(rtl::FromUtf8(qne));
+    moteur_->FichierDestination = rtl::FromUtf8(pdf);
+    moteur_->SurEvaluerDynas = [](TCChampDynamique& c) { c.SetEnChaine(c.Code() == u"JANV" ? u"1000" : u"500"); };
+    moteur_->Executer();
+    for (TCComposant* c : moteur_->Composants())
+      if (auto* g = dynamic_cast<TCChart*>(c)) return g;
+    return nullptr;
+  }
+  int proprietaire_ = 0;
+  std::unique_ptr<TImpressionQNE> moteur_;
+};
+
+TEST_F(ChartQne, SecteursEtLignes) {
+  const std::string points = R"(JANV=\"Janvier\"\\FEVR=\"Février\")";
+  {
+    // A pie from 12 o'clock clockwise: January's two thirds take the right
+    // side, February's third the upper left, in the palette's next colour.
+    std::string pdf = dossier_ / "secteurs.pdf";
+    TCChart* g = Imprimer("ÿRépartition;1;F;255;" + points, pdf);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Chart().Series.size(), 1u);
+    EXPECT_EQ(g->Chart().Series[0]->Type, chart::TTypeSerie::Secteurs);
+    Rendu page(pdf);
+    int cx = 23 + 357, cy = 23 + 307;
+    EXPECT_EQ(page(cx + 80, cy), canvas::RGB(255, 0, 0));
+    EXPECT_EQ(page(cx - 80, cy - 40), canvas::RGB(0, 128, 0));
+    EXPECT_NE(pdftest::Texte(pdf).find("Répartition"), std::string::npos);
+  }
+  {
+    // A line in the series' own colour, falling from January to February.
+    std::string pdf = dossier_ / "lignes.pdf";
+    TCChart* g = Imprimer("ÿEvolution;2;F;65280;" + points, pdf);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Chart().Series[0]->Type, chart::TTypeSerie::Lignes);
+    Rendu page(pdf);
+    auto vert = [](int c) { return c >= 0 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 120 && ((c >> 16) & 0xFF) < 120; };
+    std::vector<int> hauts;
+    for (int x : {300, 400, 500}) {
+      int trouve = -1;
+      for (int y = 23 + 120; y < 23 + 500 && trouve < 0; ++y)
+        if (vert(page(23 + x, y))) trouve = y;
+      hauts.push_back(trouve);
+    }
+    ASSERT_GT(hauts[0], 0);
+    EXPECT_LT(hauts[0], hauts[1]);
+    EXPECT_LT(hauts[1], hauts[2]);
+    bool rouge = false;
+    for (int x = 110; x < 600; x += 5) rouge = rouge || page(23 + x, 23 + 440) == canvas::RGB(255, 0, 0);
+    EXPECT_FALSE(rouge);
+  }
+}
+
+TEST_F(ChartQne, GraphiqueImprimeDepuisLesChamps) {
+  // One bar series over two value fields of the band, in the palette's first
+  // colour; the title and legend as text.
+  std::string pdf = dossier_ / "etat.pdf";
+  TCChart* graphe = Imprimer(R"(ÿBrut mensuel;0;V;255;JANV=\"Janvier\"\\FEVR=\"Février\")", pdf);
   ASSERT_NE(graphe, nullptr);
   EXPECT_EQ(graphe->Titre(), u"Masse salariale");
   ASSERT_EQ(graphe->Chart().Series.size(), 1u);
