@@ -180,7 +180,8 @@ class ChartQne : public ::testing::Test {
     U_Chart_Finaliser();
     U_FichiersEditeur_Finaliser();
   }
-  pdftest::DossierTemp dossier_{"chart_qne"};
+  // One folder per test: the test run starts them side by side.
+  pdftest::DossierTemp dossier_{std::string("chart_qne_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 
   // A page form with two value fields (JANV 1000, FEVR 500) and a chart of
   // the given series text, printed; the engine's chart.
