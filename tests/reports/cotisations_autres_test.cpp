@@ -403,3 +403,18 @@ TEST_F(EchantillonMySQL, OtherOrganismReportsOnTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SalariesAutreTest, SelectionThroughTheBaseKeepsNoDeclaration) {
+  SalariesAutre e;
+  bases_.Preter(e);
+  e.Initialiser(1, u"20240301", u"20240331", u"01", u"12", true);
+  static_cast<TAbstractEditionCotisation&>(e).InitialiserSelection(1, u"20240301", u"20240331", u"12", u"01", 12);
+  e.ChargerDonnees();
+  EXPECT_EQ(e.DsnId(), 0);
+  EXPECT_EQ(e.ListeIdDsn(), u"1");
+  EXPECT_EQ(e.TableDonnees().IndexName(), u"IndexCode");
+}
+
+}  // namespace

@@ -349,3 +349,22 @@ TEST_F(EchantillonMySQL, ComplementaryOrganismReportsOnTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The base's selection call gives the option defaults and never keeps one
+// declaration: the period decides.
+TEST_F(EchantillonTest, SelectionThroughTheBaseKeepsNoDeclaration) {
+  SalariesOC e;
+  bases_.Preter(e);
+  e.Initialiser(1, u"20240301", u"20240331", u"01", u"09", true);
+  static_cast<TAbstractEditionCotisation&>(e).InitialiserSelection(1, u"20240301", u"20240331", u"09", u"01", 12);
+  e.ChargerDonnees();
+  EXPECT_EQ(e.DsnId(), 0);
+  EXPECT_EQ(e.ListeIdDsn(), u"1");
+  // Back to employee-code order.
+  ASSERT_TRUE(Aller(e.TableDonnees(), {{u"TYPE_BANDE", u"1"}}));
+  EXPECT_EQ(e.TableDonnees().FieldByName(u"DS_CODE").AsString(), u"S001");
+}
+
+}  // namespace
