@@ -3,10 +3,17 @@
 -- and rows of the payroll tables they point to. Run after dossier.sql
 -- (which creates the tables) on the same database. Portable SQL (SQLite and MariaDB).
 
-INSERT INTO VERSEMENT_OPS (VO_ID, DC_ID, VO_DATE_DEB, VO_DATE_FIN) VALUES (901, 1, '20240301', '20240331');
-INSERT INTO BORDEREAU_COTISATION (BC_ID, DCC_ID, BC_DATE_DEB_RATT, BC_DATE_FIN_RATT) VALUES (901, 1, '20240301', '20240331');
+-- Targets of their own (ids 901 and 902) belong to the organisms that the
+-- work-stoppage notice (declaration 2) names like those of March, so that no
+-- monthly contribution or payment report counts them.
+INSERT INTO DECLARATION_CAISSE (DC_ID, DSN_ID, DC_LIBELLE, DC_TYPE, DC_OPS_ID, DC_DELEGATAIRE, DC_B_INCLURE) VALUES
+(901, 2, 'URSSAF Rhône-Alpes', '14', '78861779300013', '', 1),
+(902, 2, 'Caisse de retraite complémentaire du Rhône', '09', 'A700', '', 1);
+INSERT INTO DECLARATION_CONTRAT_CAISSE (DCC_ID, DC_ID, DCC_REFERENCE) VALUES (901, 901, ''), (902, 902, 'ARR-2019-88');
+INSERT INTO VERSEMENT_OPS (VO_ID, DC_ID, VO_DATE_DEB, VO_DATE_FIN) VALUES (901, 901, '20240301', '20240331');
+INSERT INTO BORDEREAU_COTISATION (BC_ID, DCC_ID, BC_DATE_DEB_RATT, BC_DATE_FIN_RATT) VALUES (901, 901, '20240301', '20240331');
 INSERT INTO COTISATION_AGREGEE (CA_ID, BC_ID) VALUES (901, 901);
-INSERT INTO COTISATION_ETABLISSEMENT (CE_ID, DCC_ID) VALUES (901, 2);
+INSERT INTO COTISATION_ETABLISSEMENT (CE_ID, DCC_ID) VALUES (901, 902);
 
 INSERT INTO RESULTAT_CTRL (RC_ID, DSN_ID, RC_I_TYPE_MSG, RC_SEGMENT, RC_CIBLE_ID, RC_MEMO_MSG) VALUES
 (1, 1, 0, 'S21.G00.40.001', 3, 'La date de début du contrat (11/03/2024) est postérieure à la date du premier versement d''activité.'),
