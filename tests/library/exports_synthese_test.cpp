@@ -149,8 +149,9 @@ TEST(ExportsSynthese, ThePdfOfTheSampleSummary) {
   const uint32_t statut =
       EditerSynthese(1, pdf.c_str(), 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
   rtl::FixerHorloge(0);
+  const String erreur = DerniereErreur();
   EXPECT_EQ(LibererMoteurEdition(), 0u);
-  ASSERT_EQ(statut, 0u) << rtl::ToUtf8(DerniereErreur());
+  ASSERT_EQ(statut, 0u) << rtl::ToUtf8(erreur);
 
   const std::string texte = Commande("pdftotext -layout '" + (d / "synthese.pdf") + "' -");
   for (const char* attendu :
@@ -179,6 +180,24 @@ TEST(ExportsSynthese, ThePdfOfTheSampleSummary) {
     if (std::abs(obtenue.pixels[i] - attendue.pixels[i]) > 48) ++differents;
   // Anti-aliasing may move a few edges; a moved band or a missing line moves thousands.
   EXPECT_LT(differents, obtenue.pixels.size() / 200) << differents << " pixels differ";
+}
+
+// A log whose folder was removed under the host stops no print.
+TEST(ExportsSynthese, APrintGoesOnWhenTheLogCannotBeWritten) {
+  outils::DossierTemp d;
+  outils::CreerBaseSQLite(d / "dossier.db", Echantillon("dossier.sql").c_str());
+  outils::CreerBaseSQLite(d / "reference.db", Echantillon("reference.sql").c_str());
+  {
+    outils::DossierTemp journal;
+    ZYMLog::CreerFichierLog(rtl::FromUtf8(journal.Chemin().string()), u"perdu.rpt", true);
+  }
+  const String dossier = rtl::FromUtf8(d / "dossier.db"), commun = rtl::FromUtf8(d / "reference.db");
+  const String qne = Modeles(), pdf = rtl::FromUtf8(d / "synthese.pdf");
+  ASSERT_EQ(CreerMoteurEditionJet(kCabinet.c_str(), qne.c_str(), dossier.c_str(), u"", commun.c_str()), 0u);
+  EXPECT_EQ(EditerSynthese(1, pdf.c_str(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0u)
+      << rtl::ToUtf8(DerniereErreur());
+  EXPECT_TRUE(std::filesystem::exists(d / "synthese.pdf"));
+  EXPECT_EQ(LibererMoteurEdition(), 0u);
 }
 
 class ExportsSyntheseMySQL : public outils::TestAvecMySQL {};
