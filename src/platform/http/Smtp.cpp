@@ -1,6 +1,7 @@
 #include "platform/http/Smtp.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,12 @@ void InitialiserCurl() {
   static std::once_flag fait;
   std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// Wipes the password's copy when the send is over, whatever its end.
+struct Effaceur {
+  std::string& s;
+  ~Effaceur() { OPENSSL_cleanse(s.data(), s.size()); }
+};
 
 struct Liste {
   curl_slist* l = nullptr;
@@ -124,6 +131,7 @@ void EnvoyerSmtp(const TMessageSmtp& m) {
   if (hote.find(':') != std::string::npos && hote.front() != '[') hote = "[" + hote + "]";
   std::string url = "smtp://" + hote + ":" + std::to_string(m.Port);
   std::string utilisateur = rtl::ToUtf8(m.Utilisateur), mdp = rtl::ToUtf8(m.MotDePasse);
+  Effaceur effaceur{mdp};
   std::string de = Chevrons(m.Expediteur);
   std::string autorites = winapi::CheminNatif(m.FichierAutorites);
 
