@@ -9,7 +9,10 @@
 namespace {
 
 using cotisations_oc::EchantillonMySQL;
+using cotisations_oc::Aller;
+using cotisations_oc::BandesImprimees;
 using cotisations_oc::EchantillonTest;
+using cotisations_oc::Valeurs;
 
 class TotalAutres : public TEditionTotalCotisationsAutres {
  public:
@@ -26,43 +29,6 @@ class SalariesAutre : public TEditionCotisationsSalariesAutre {
   using TEditionCotisationsSalariesAutre::FiltrerBande;
   using TEditionCotisationsSalariesAutre::NomFichierModele;
 };
-
-std::vector<std::string> Valeurs(memtable::TkbmMemTable& t, const std::vector<const char16_t*>& colonnes) {
-  std::vector<std::string> v;
-  for (t.First(); !t.Eof(); t.Next()) {
-    std::string l;
-    for (size_t i = 0; i < colonnes.size(); ++i) {
-      if (i) l += "|";
-      l += rtl::ToUtf8(t.FieldByName(colonnes[i]).AsString());
-    }
-    v.push_back(l);
-  }
-  return v;
-}
-
-template <class Edition>
-std::string BandesImprimees(Edition& e, const std::vector<const char16_t*>& noms) {
-  std::string r;
-  for (const char16_t* nom : noms) {
-    TCBande b;
-    b.Nom = nom;
-    b.SetTypeBande(tbDetail);
-    e.FiltrerBande(b);
-    if (b.Masquer) continue;
-    if (!r.empty()) r += ",";
-    r += rtl::ToUtf8(nom);
-  }
-  return r;
-}
-
-bool Aller(memtable::TkbmMemTable& t, const std::vector<std::pair<const char16_t*, String>>& valeurs) {
-  for (t.First(); !t.Eof(); t.Next()) {
-    bool ok = true;
-    for (const auto& [colonne, valeur] : valeurs) ok = ok && t.FieldByName(colonne).AsString() == valeur;
-    if (ok) return true;
-  }
-  return false;
-}
 
 const std::vector<const char16_t*> kColonnesTotal = {u"IDENTIFIANT_CAISSE", u"TYPE_BANDE",     u"CODE",
                                                      u"VO_ID",              u"VERSEMENT_PERIODE", u"VO_DATE_PAIMENT",

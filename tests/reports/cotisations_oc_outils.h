@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cotisations_outils.h"
@@ -20,19 +21,45 @@ inline std::string ScriptReference() {
   return cotisations::ScriptReference() + cotisations::LireEchantillon("reference-cotisations-oc.sql");
 }
 
-// The rows in print order, each as "COL=value|COL=value" over the columns
-// given; null and empty both read as nothing.
-inline std::vector<std::string> Lignes(memtable::TkbmMemTable& t, const std::vector<const char16_t*>& colonnes) {
+// The rows in print order, the given columns of each joined by "|"; null
+// and empty both read as nothing.
+inline std::vector<std::string> Valeurs(memtable::TkbmMemTable& t, const std::vector<const char16_t*>& colonnes) {
   std::vector<std::string> v;
   for (t.First(); !t.Eof(); t.Next()) {
     std::string l;
-    for (const char16_t* c : colonnes) {
-      if (!l.empty()) l += "|";
-      l += rtl::ToUtf8(c) + "=" + rtl::ToUtf8(t.FieldByName(c).AsString());
+    for (size_t i = 0; i < colonnes.size(); ++i) {
+      if (i) l += "|";
+      l += rtl::ToUtf8(t.FieldByName(colonnes[i]).AsString());
     }
     v.push_back(l);
   }
   return v;
+}
+
+// The bands of a list that print for the current row.
+template <class Edition>
+std::string BandesImprimees(Edition& e, const std::vector<const char16_t*>& noms) {
+  std::string r;
+  for (const char16_t* nom : noms) {
+    TCBande b;
+    b.Nom = nom;
+    b.SetTypeBande(tbDetail);
+    e.FiltrerBande(b);
+    if (b.Masquer) continue;
+    if (!r.empty()) r += ",";
+    r += rtl::ToUtf8(nom);
+  }
+  return r;
+}
+
+// Positions the table on the first row whose columns have the values.
+inline bool Aller(memtable::TkbmMemTable& t, const std::vector<std::pair<const char16_t*, String>>& valeurs) {
+  for (t.First(); !t.Eof(); t.Next()) {
+    bool ok = true;
+    for (const auto& [colonne, valeur] : valeurs) ok = ok && t.FieldByName(colonne).AsString() == valeur;
+    if (ok) return true;
+  }
+  return false;
 }
 
 class EchantillonTest : public ::testing::Test {

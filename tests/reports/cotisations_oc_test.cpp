@@ -10,7 +10,10 @@
 namespace {
 
 using cotisations_oc::EchantillonMySQL;
+using cotisations_oc::Aller;
+using cotisations_oc::BandesImprimees;
 using cotisations_oc::EchantillonTest;
+using cotisations_oc::Valeurs;
 
 class TotalOC : public TEditionTotalCotisationsOC {
  public:
@@ -31,32 +34,6 @@ class SalariesOC : public TEditionCotisationsSalariesOC {
 const std::vector<const char16_t*> kColonnesTotal = {
     u"IDENTIFIANT_CAISSE", u"TYPE_BANDE", u"DCC_REFERENCE", u"AP_OPTION", u"AP_POPULATION", u"CBA_TYPE", u"CE_CODE",
     u"VO_ID", u"CV_ID", u"VO_DATE_PAIMENT", u"MONTANT"};
-
-// The bands of a list that print for the current row.
-template <class Edition>
-std::string BandesImprimees(Edition& e, const std::vector<const char16_t*>& noms) {
-  std::string r;
-  for (const char16_t* nom : noms) {
-    TCBande b;
-    b.Nom = nom;
-    b.SetTypeBande(tbDetail);
-    e.FiltrerBande(b);
-    if (b.Masquer) continue;
-    if (!r.empty()) r += ",";
-    r += rtl::ToUtf8(nom);
-  }
-  return r;
-}
-
-// Positions the table on the first row whose column has the value.
-bool Aller(memtable::TkbmMemTable& t, const std::vector<std::pair<const char16_t*, String>>& valeurs) {
-  for (t.First(); !t.Eof(); t.Next()) {
-    bool ok = true;
-    for (const auto& [colonne, valeur] : valeurs) ok = ok && t.FieldByName(colonne).AsString() == valeur;
-    if (ok) return true;
-  }
-  return false;
-}
 
 class TotalOCTest : public EchantillonTest {
  protected:
@@ -108,19 +85,6 @@ const std::vector<std::string> kTotalOCMars = {
     "A800;G01|7||||||32|34|20240419|10",
     "A800;G01|9||||||2147483647|||90",
 };
-
-std::vector<std::string> Valeurs(memtable::TkbmMemTable& t, const std::vector<const char16_t*>& colonnes) {
-  std::vector<std::string> v;
-  for (t.First(); !t.Eof(); t.Next()) {
-    std::string l;
-    for (size_t i = 0; i < colonnes.size(); ++i) {
-      if (i) l += "|";
-      l += rtl::ToUtf8(t.FieldByName(colonnes[i]).AsString());
-    }
-    v.push_back(l);
-  }
-  return v;
-}
 
 TEST_F(TotalOCTest, SectionsOfEachOrganismInPrintOrder) {
   TotalOC e;
