@@ -192,6 +192,21 @@ static void test_error_slices(void) {
   CHECK(read_error(part, sizeof part) == n && memcmp(part, whole, (size_t)n) == 0, "reading leaves the text in place");
 }
 
+static char g_dir[256];
+
+/* Whether the log file holds a byte string. */
+static int log_contains(const char* what) {
+  char path[512];
+  snprintf(path, sizeof path, "%s/erreurs_host_test.rpt", g_dir);
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  static char buf[1 << 20];
+  size_t n = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  buf[n] = 0;
+  return memmem(buf, n, what, strlen(what)) != NULL;
+}
+
 static void test_lifecycle(void) {
   const char16_t* missing = u16("/nonexistent/dossier-\xF0\x9F\x98\x80.mdb");
   uint32_t st = api.CreerMoteurEditionJet(u16("Cabinet"), u16("/tmp"), missing, u16("secret-mdp"), missing);
@@ -203,6 +218,7 @@ static void test_lifecycle(void) {
   for (int i = 0; i + 19 < n; i += 2)
     if (memcmp(buf + i, "s\0e\0c\0r\0e\0t\0-\0m\0d\0p\0", 20) == 0) leaked = 1;
   CHECK(!leaked, "the password never reaches the last error");
+  CHECK(!log_contains("secret-mdp"), "the password never reaches the log");
 
   st = api.CreerMoteurEditionJet(u16("Cabinet"), u16("/tmp"), missing, NULL, missing);
   CHECK(st == 1, "second creation refused while the half-built engine is registered");
@@ -219,8 +235,6 @@ static void test_lifecycle(void) {
         "after freeing, a new creation is attempted again");
   CHECK(api.LibererMoteurEdition() == 0, "freeing again");
 }
-
-static char g_dir[256];
 
 /* Lines of the log file (Windows-1252, CRLF); returns the count, copies the
  * last line into last (without its line end). */

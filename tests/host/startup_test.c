@@ -38,6 +38,24 @@ static int child(const char* lib) {
   int32_t (*message)(uint8_t*, int32_t, int32_t) = (int32_t(*)(uint8_t*, int32_t, int32_t))dlsym(h, "RetournerMessageErreur");
   uint8_t buf[16];
   if (!message || message(buf, 0, sizeof buf) != 0) return 4;
+  /* A creation that fails on its payroll file, with a password: traced
+   * runs log the connection, never the password. */
+  uint32_t (*creer)(const uint16_t*, const uint16_t*, const uint16_t*, const uint16_t*, const uint16_t*) =
+      (uint32_t(*)(const uint16_t*, const uint16_t*, const uint16_t*, const uint16_t*, const uint16_t*))dlsym(
+          h, "CreerMoteurEditionJet");
+  uint32_t (*liberer)(void) = (uint32_t(*)(void))dlsym(h, "LibererMoteurEdition");
+  if (!creer || !liberer) return 5;
+  static const uint16_t vide[] = {0};
+  uint16_t chemin[64], mdp[32];
+  const char* c = "/nonexistent/dossier.mdb";
+  const char* m = "secret-mdp";
+  size_t i;
+  for (i = 0; c[i]; ++i) chemin[i] = (uint16_t)c[i];
+  chemin[i] = 0;
+  for (i = 0; m[i]; ++i) mdp[i] = (uint16_t)m[i];
+  mdp[i] = 0;
+  if (creer(vide, vide, chemin, mdp, chemin) == 0) return 6;
+  liberer();
   return 0;
 }
 
@@ -99,6 +117,7 @@ static void run(const struct cas* c) {
           "%s: the earlier lines are kept first", c->name);
   const char* warn = "Mode trace : l'application peut subir quelques ralentissements !";
   CHECK((strstr(text, warn) != NULL) == c->warning, "%s: trace warning %s", c->name, c->warning ? "written" : "absent");
+  CHECK(strstr(text, "secret-mdp") == NULL, "%s: no password in the log", c->name);
   /* The warning comes after the log's header line, never before it. */
   const char* w = strstr(text, warn);
   const char* head = strstr(text, "Rapport d'erreurs");
