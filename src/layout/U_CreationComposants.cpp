@@ -658,9 +658,11 @@ void TImpressionQNE::ImprimerCommentaireFinal() {
   // Its failures never stop a run: the run goes on to the page's end.
   try {
     zone->ChargerFichierRTF();
+    const int corps = HauteurPageOrg() - bandes_.LBande(1)->Height - BasDePage()->Height;
     do {
       int h = HauteurPageOrg() - BasDePage()->Height - y_;
-      if (h < HauteurPageOrg() / 8) h = HauteurPageOrg() - bandes_.LBande(1)->Height - BasDePage()->Height;
+      // On a page not begun yet the header comes first and takes its room.
+      if (h < HauteurPageOrg() / 8 || y_ == 0) h = corps;
       bande->Left = detail ? detail->Left : 0;
       bande->Width = detail ? detail->Width : LargeurPageOrg();
       bande->Top = 0;
@@ -668,8 +670,9 @@ void TImpressionQNE::ImprimerCommentaireFinal() {
       zone->SetBoundsRect(bande->BoundsRect());
       int avant = zone->LgnDebut;
       PlacerBande(bande.get());
-      // A page that draws no new line would repeat without end.
-      if (zone->LgnDebut > 0 && zone->LgnDebut <= std::max(avant, 1)) {
+      // A line that does not fit a whole page body would repeat without end;
+      // one that only missed the end of a page gets the next page.
+      if (zone->LgnDebut > 0 && zone->LgnDebut <= std::max(avant, 1) && h == corps) {
         liens::Signaler(u"Zone de commentaires trop petite pour son texte (" + Header.FichierCom + u")");
         break;
       }

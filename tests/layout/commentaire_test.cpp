@@ -336,12 +336,26 @@ band DETAIL kind=detail height=64
 band BASDEPAGE kind=basdepage height=100
   label x=10 y=4 w=300 h=20 text="PIED"
 )Q";
+  moteur_.SurEvaluerCommentaires = [](TCChampDynamique& c) { c.SetEnChaine(u"42"); };
+  {
+    // Without any detail the comment starts under the first page's header
+    // and stops above its footer.
+    auto vide = bandestest::Table({"NUM"}, {});
+    Imprimer(modele, vide.get());
+    std::string p1 = Page(1);
+    EXPECT_NE(p1.find("Remarque 1 42"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("Remarque 56 42"), std::string::npos);
+    EXPECT_EQ(p1.find("Remarque 57 42"), std::string::npos);
+    EXPECT_LT(p1.find("ENTETE"), p1.find("Remarque 1 42"));
+    EXPECT_GT(p1.find("PIED"), p1.find("Remarque 56 42"));
+    EXPECT_EQ(Pages(), 2);
+    moteur_.Reinitialiser();
+  }
   // 12 details end at 868: 110 units are left, less than an eighth of the page,
   // so the comment opens page 2 under the header.
   std::vector<std::vector<std::string>> lignes;
   for (int i = 1; i <= 12; ++i) lignes.push_back({"N" + std::to_string(i)});
   auto t = bandestest::Table({"NUM"}, lignes);
-  moteur_.SurEvaluerCommentaires = [](TCChampDynamique& c) { c.SetEnChaine(u"42"); };
   Imprimer(modele, t.get());
   std::string p1 = Page(1), p2 = Page(2);
   EXPECT_EQ(p1.find("Remarque"), std::string::npos) << p1;
@@ -357,6 +371,23 @@ band BASDEPAGE kind=basdepage height=100
     EXPECT_EQ(Occurrences(Page(p), "ENTETE"), 1) << p;
     EXPECT_EQ(Occurrences(Page(p), "PIED"), 1) << p;
   }
+}
+
+TEST_F(Commentaire, CommentaireFinalTropGrandAbandonne) {
+  // A line taller than a whole page body: the trailing comment stops and the
+  // report still ends with its footer.
+  Ecrire(dossier_ / "geant.rtf", Rtf("\\fs1900 X\\par"));
+  auto t = bandestest::Table({"NUM"}, {{"N1"}});
+  Imprimer(R"Q(layout name="Fin" access=normal table=T commentpath=")Q" + dossier_.Chemin.string() + R"Q(" commentfile="geant.rtf"
+band HAUTDEPAGE kind=hautdepage height=100
+band DETAIL kind=detail height=64
+  rubrique x=10 y=4 w=200 h=20 code=NUM
+band BASDEPAGE kind=basdepage height=100
+  label x=10 y=4 w=300 h=20 text="PIED"
+)Q", t.get());
+  EXPECT_LE(Pages(), 2);
+  EXPECT_EQ(moteur_.NbPages, Pages());
+  EXPECT_EQ(Occurrences(Page(Pages()), "PIED"), 1);
 }
 
 TEST_F(Commentaire, PoliceDuFichierDeStyle) {
