@@ -14,6 +14,7 @@
 #include "layout/U_Impression.h"
 #include "library/U_MoteurEditionDsn.h"
 #include "platform/mysql/MySQLDAC.h"
+#include "ui/U_FicheMacro.h"
 
 namespace library {
 
@@ -24,6 +25,7 @@ void DemarrerUnites() {
   U_ZYMParametre_Initialiser();
   U_Test_Initialiser();
   U_UtilsDivers_Initialiser();
+  U_FicheMacro_Initialiser();
   uEncryptedZipFile_Initialiser();
   mysqlc::MySQLDAC_Initialiser();
   U_Impression_Initialiser();
@@ -42,6 +44,7 @@ void ArreterUnites() {
   U_Impression_Finaliser();
   mysqlc::MySQLDAC_Finaliser();
   U_Scellio_Finaliser();
+  U_FicheMacro_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();
   U_ZYMException_Finaliser();

@@ -1,0 +1,10 @@
+#include "platform/vcl/Printers.h"
+
+namespace vcl {
+
+TPrinter& Printer() {
+  static TPrinter p;
+  return p;
+}
+
+}  // namespace vcl
