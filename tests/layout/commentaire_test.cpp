@@ -90,6 +90,45 @@ TEST(RichText, CoupureEnLignes) {
   EXPECT_EQ(m.Dessiner(c, 0, 0, hauteur * 2 + hauteur / 2, 1), 3u);
 }
 
+TEST(RichText, Alignements) {
+  struct Cas {
+    const char* commande;
+    richtext::TAlign align;
+  } cas[] = {{"\\ql", richtext::TAlign::Left},
+             {"\\qr", richtext::TAlign::Right},
+             {"\\qc", richtext::TAlign::Center},
+             {"\\qj", richtext::TAlign::Justify}};
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.commande);
+    canvas::TBitmap bmp(200, 100);
+    canvas::TCanvas c(bmp);
+    c.Brush = {canvas::clWhite, canvas::TBrushStyle::bsSolid};
+    c.FillRect({0, 0, 200, 100});
+    richtext::TDocument d;
+    d.ChargerRtf(Rtf(std::string(k.commande) + " aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp\\par"));
+    ASSERT_EQ(d.Paragraphes[0].Align, k.align);
+    richtext::TMiseEnPage m(d, c, 150, 96.0 / 72);
+    ASSERT_GE(m.Lignes().size(), 2u);
+    m.Dessiner(c, 0, 0, 100, 0);
+    // The ink of the first line, from its leftmost to its rightmost column.
+    int gauche = 200, droite = -1;
+    for (int y = 0; y < m.Lignes()[0].Hauteur; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (canvas::ColorToRGB(bmp.Pixel(x, y)) != canvas::clWhite) {
+          gauche = std::min(gauche, x);
+          droite = std::max(droite, x);
+        }
+    ASSERT_GE(droite, 0);
+    EXPECT_LT(droite, 152);
+    switch (k.align) {
+      case richtext::TAlign::Left: EXPECT_LE(gauche, 2); EXPECT_LT(droite, 145); break;
+      case richtext::TAlign::Right: EXPECT_GT(gauche, 3); EXPECT_GE(droite, 145); break;
+      case richtext::TAlign::Center: EXPECT_NEAR((gauche + droite) / 2.0, 75, 3); break;
+      case richtext::TAlign::Justify: EXPECT_LE(gauche, 2); EXPECT_GE(droite, 145); break;
+    }
+  }
+}
+
 class Commentaire : public ::testing::Test {
  protected:
   Commentaire() : dossier_(std::string("commentaire_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}

@@ -507,10 +507,25 @@ size_t TMiseEnPage::Dessiner(canvas::TCanvas& c, int x, int y, int hauteur, size
     int decalage = 0;
     if (para.Align == TAlign::Right) decalage = largeur_ - l.Largeur;
     if (para.Align == TAlign::Center) decalage = (largeur_ - l.Largeur) / 2;
+    // Justified lines but the last of their paragraph (or before a break)
+    // share the room left among their blanks.
+    int blancs = 0, reste = 0;
+    bool derniere = i + 1 >= lignes_.size() || lignes_[i + 1].Paragraphe != l.Paragraphe ||
+                    (l.Fin < para.Text.size() && para.Text[l.Fin] == u'\n');
+    if (para.Align == TAlign::Justify && !derniere) {
+      for (const TSegment& s : l.Segments) blancs += !s.Visible && para.Text[s.Debut] == u' ';
+      reste = std::max(0, largeur_ - l.Largeur);
+    }
+    int vus = 0;
     for (const TSegment& s : l.Segments) {
-      if (!s.Visible) continue;
+      if (!s.Visible) {
+        vus += para.Text[s.Debut] == u' ';
+        continue;
+      }
       Police(c, s.Format);
-      c.TextOut(x + decalage + s.X, y + utilise + l.Ascent - s.Ascent, rtl::StringView(para.Text).substr(s.Debut, s.Fin - s.Debut));
+      int etirement = blancs > 0 ? reste * vus / blancs : 0;
+      c.TextOut(x + decalage + etirement + s.X, y + utilise + l.Ascent - s.Ascent,
+                rtl::StringView(para.Text).substr(s.Debut, s.Fin - s.Debut));
     }
     utilise += l.Hauteur;
   }
