@@ -273,6 +273,41 @@ void TAbstractEditionCotisation::FiltrerSelonTypes(TCBande& Bande, std::span<con
   if (Bande.TypeBande() != tbHautDePage && Bande.TypeBande() != tbBasDePage) Bande.Masquer = true;
 }
 
+bool TAbstractEditionCotisation::EvaluerChampOrganisme(TCChampDynamique& Champ, int TypeVersement) {
+  auto& t = TableDonnees();
+  const String code = Champ.Code();
+  if (EstEntetePied(Champ)) {
+    if (code == u"CAISSE")
+      Champ.SetEnChaine(LibelleCaisse(t.FieldByName(u"IDENTIFIANT_CAISSE").AsString()));
+    else
+      Champ.SetEnChaine(ValeurEntetePiedPage(code));
+    return true;
+  }
+  const bool nonDeclare = t.FieldByName(u"VO_B_EXCLURE").AsBoolean();
+  if (TypeBandeCourant() == TypeVersement && nonDeclare)
+    Champ.Font.Style |= canvas::fsItalic;
+  else
+    Champ.Font.Style &= static_cast<canvas::TFontStyles>(~canvas::fsItalic);
+  if (code == u"BANQUE") {
+    String banque = LibelleBanque(false, t.FieldByName(u"BQE_ID").AsLargeInt());
+    if (nonDeclare) banque += u" / Non déclaré en DSN";
+    Champ.SetEnChaine(banque);
+    return true;
+  }
+  return false;
+}
+
+void TAbstractEditionCotisation::EvaluerCodeEtoile(TCChampDynamique& Champ, const String& Rubrique,
+                                                   const String& Valeur) {
+  String libelle = LibelleValeur(Rubrique, Valeur, true);
+  if (libelle.empty()) {
+    Champ.SetEnChaine(Valeur);
+    return;
+  }
+  if (!CompteDansTotal(Valeur)) libelle += u"*";
+  Champ.SetEnChaine(libelle);
+}
+
 bool TAbstractEditionCotisation::EvaluerColonne(TCChampDynamique& Champ, const String& Rubrique) {
   db::TField* f = FkbmMemTableDonnees->FindField(Champ.Code());
   if (!f) return false;

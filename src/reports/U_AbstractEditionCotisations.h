@@ -106,6 +106,14 @@ class TAbstractEditionCotisation : public TZymEdition {
   // else its text, labelled through Rubrique when one is given and the label
   // is not empty); false when the code names no column.
   bool EvaluerColonne(TCChampDynamique& Champ, const String& Rubrique);
+  // What the organism totals share: the page header and footer values (the
+  // organism of the current row for "CAISSE"), italics on the payment rows
+  // (kind TypeVersement) not declared, and their bank text. True when the
+  // field got its value here.
+  bool EvaluerChampOrganisme(TCChampDynamique& Champ, int TypeVersement);
+  // A code shown with its label and a star when the complementary report
+  // leaves it out of its total; the code alone when it has no label.
+  void EvaluerCodeEtoile(TCChampDynamique& Champ, const String& Rubrique, const String& Valeur);
   // The rubric a list maps Cle to; empty when none.
   static String RubriqueDe(const rtl::TStringList& Rubriques, const String& Cle);
 

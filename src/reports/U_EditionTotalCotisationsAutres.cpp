@@ -206,39 +206,14 @@ void TEditionTotalCotisationsAutres::FiltrerBande(TCBande& Bande) {
 }
 
 void TEditionTotalCotisationsAutres::EvaluerChampDynamique(TCChampDynamique& Champ) {
-  auto& t = TableDonnees();
+  if (EvaluerChampOrganisme(Champ, 9)) return;
   const String code = Champ.Code();
-  if (EstEntetePied(Champ)) {
-    if (code == u"CAISSE")
-      Champ.SetEnChaine(LibelleCaisse(t.FieldByName(u"IDENTIFIANT_CAISSE").AsString()));
-    else
-      Champ.SetEnChaine(ValeurEntetePiedPage(code));
-    return;
-  }
   const int type = TypeBandeCourant();
-  const bool nonDeclare = t.FieldByName(u"VO_B_EXCLURE").AsBoolean();
-  if (type == 9 && nonDeclare)
-    Champ.Font.Style |= canvas::fsItalic;
-  else
-    Champ.Font.Style &= static_cast<canvas::TFontStyles>(~canvas::fsItalic);
-  if (code == u"BANQUE") {
-    String banque = LibelleBanque(false, t.FieldByName(u"BQE_ID").AsLargeInt());
-    if (nonDeclare) banque += u" / Non déclaré en DSN";
-    Champ.SetEnChaine(banque);
-    return;
-  }
   const String rubrique = RubriqueDe(FRubriquesDSN, code + u";" + rtl::IntToStr(type));
-  db::TField* f = t.FindField(code);
+  db::TField* f = TableDonnees().FindField(code);
   if (type == 5 && f && !rubrique.empty() && Champ.TypeChamp != tcMonnetaire) {
     // Starred codes are those the complementary report leaves out of its total.
-    const String valeur = f->AsString();
-    String libelle = LibelleValeur(rubrique, valeur, true);
-    if (libelle.empty()) {
-      Champ.SetEnChaine(valeur);
-      return;
-    }
-    if (!CompteDansTotal(valeur)) libelle += u"*";
-    Champ.SetEnChaine(libelle);
+    EvaluerCodeEtoile(Champ, rubrique, f->AsString());
     return;
   }
   EvaluerColonne(Champ, rubrique);

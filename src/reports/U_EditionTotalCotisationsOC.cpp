@@ -241,38 +241,12 @@ void TEditionTotalCotisationsOC::FiltrerBande(TCBande& Bande) {
 }
 
 void TEditionTotalCotisationsOC::EvaluerChampDynamique(TCChampDynamique& Champ) {
-  auto& t = TableDonnees();
+  if (EvaluerChampOrganisme(Champ, 7)) return;
   const String code = Champ.Code();
-  if (EstEntetePied(Champ)) {
-    if (code == u"CAISSE")
-      Champ.SetEnChaine(LibelleCaisse(t.FieldByName(u"IDENTIFIANT_CAISSE").AsString()));
-    else
-      Champ.SetEnChaine(ValeurEntetePiedPage(code));
-    return;
-  }
-  const int type = TypeBandeCourant();
-  const bool nonDeclare = t.FieldByName(u"VO_B_EXCLURE").AsBoolean();
-  if (type == 7 && nonDeclare)
-    Champ.Font.Style |= canvas::fsItalic;
-  else
-    Champ.Font.Style &= static_cast<canvas::TFontStyles>(~canvas::fsItalic);
-  if (code == u"BANQUE") {
-    String banque = LibelleBanque(false, t.FieldByName(u"BQE_ID").AsLargeInt());
-    if (nonDeclare) banque += u" / Non déclaré en DSN";
-    Champ.SetEnChaine(banque);
-    return;
-  }
-  const String rubrique = RubriqueDe(FRubriquesDSN, code + u";" + rtl::IntToStr(type));
+  const String rubrique = RubriqueDe(FRubriquesDSN, code + u";" + rtl::IntToStr(TypeBandeCourant()));
   if (code == u"CE_CODE" && !rubrique.empty() && Champ.TypeChamp != tcMonnetaire) {
     // A starred code is shown but left out of the establishment total.
-    const String valeur = t.FieldByName(u"CE_CODE").AsString();
-    String libelle = LibelleValeur(rubrique, valeur, true);
-    if (libelle.empty()) {
-      Champ.SetEnChaine(valeur);
-      return;
-    }
-    if (!CompteDansTotal(valeur)) libelle += u"*";
-    Champ.SetEnChaine(libelle);
+    EvaluerCodeEtoile(Champ, rubrique, TableDonnees().FieldByName(u"CE_CODE").AsString());
     return;
   }
   EvaluerColonne(Champ, rubrique);

@@ -1,5 +1,6 @@
-// The sample firm's payroll and reference databases as Jet stand-in files,
-// each built from its main script and the complements a report needs.
+// The sample firm's payroll and reference databases, each built from its
+// main script and the complements a report needs, as Jet stand-in files or
+// on the test MariaDB server.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,31 +15,9 @@
 #include "data/OutilsTest.h"
 #include "platform/db/CustomConnection.h"
 #include "reports/D_Commun.h"
+#include "reports/OutilsEdition.h"
 
 namespace outils {
-
-inline std::string LireEchantillon(const std::string& nom) {
-  std::ifstream f(std::string(ZYM_SOURCE_DIR) + "/samples/" + nom, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// A script cut into its statements, for a MySQL base.
-inline std::vector<std::string> OrdresScript(const std::string& script) {
-  std::vector<std::string> v;
-  std::string courant, ligne;
-  std::istringstream in(script);
-  while (std::getline(in, ligne)) {
-    if (ligne.rfind("--", 0) == 0) continue;
-    courant += ligne + "\n";
-    if (!ligne.empty() && ligne.back() == ';') {
-      v.push_back(courant);
-      courant.clear();
-    }
-  }
-  return v;
-}
 
 // The sample scripts on the test MariaDB server, payroll and reference in
 // one base, opened the way the engine does.
@@ -62,7 +41,7 @@ class BasesEchantillonMySQL : public TestAvecMySQL {
   std::unique_ptr<TDataModuleCommun> commun_;
 };
 
-class BasesEchantillon : public ::testing::Test {
+class BasesCompletees : public ::testing::Test {
  protected:
   // Builds both files and opens them the way the engine does.
   void Charger(std::initializer_list<const char*> dossier, std::initializer_list<const char*> reference) {

@@ -55,7 +55,7 @@ const char kListe[] =
     "<DISFORMEAMENAGEMENT>PN</DISFORMEAMENAGEMENT></SALARIE>\n"
     "</LISTESALARIE></DEMANDE>\n";
 
-class ActivitePartielleTest : public outils::BasesEchantillon {
+class ActivitePartielleTest : public outils::BasesCompletees {
  protected:
   void SetUp() override { Charger({"dossier.sql"}, {"reference.sql"}); }
   String Ecrire(const std::string& nom, const std::string& contenu) {

@@ -22,7 +22,7 @@ class Honoraires : public TZymEditionHonoraires {
   using TZymEditionHonoraires::NomFichierModele;
 };
 
-class HonorairesTest : public outils::BasesEchantillon {
+class HonorairesTest : public outils::BasesCompletees {
  protected:
   void SetUp() override { Charger({"dossier.sql", "honoraires.sql"}, {"reference.sql", "reference-honoraires.sql"}); }
   void Preparer(Honoraires& h, int64_t dsn = 1) {

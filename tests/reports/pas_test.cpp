@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const Rangee& r) {
             << "] " << r.date << " " << r.mois << " pas=" << r.pas << " total=" << r.total;
 }
 
-class PasTest : public outils::BasesEchantillon {
+class PasTest : public outils::BasesCompletees {
  protected:
   void SetUp() override {
     Charger({"dossier.sql", "remuneration.sql", "pas.sql"}, {"reference.sql", "reference-pas.sql"});

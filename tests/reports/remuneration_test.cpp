@@ -22,7 +22,7 @@ class Etat : public TZymEditionRemunerationAnnuelle {
   using TZymEditionRemunerationAnnuelle::NomFichierModele;
 };
 
-class RemunerationTest : public outils::BasesEchantillon {
+class RemunerationTest : public outils::BasesCompletees {
  protected:
   void SetUp() override {
     Charger({"dossier.sql", "remuneration.sql"}, {"reference.sql", "reference-remuneration.sql"});
