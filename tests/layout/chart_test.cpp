@@ -283,3 +283,20 @@ TEST_F(ChartQne, GraphiqueImprimeDepuisLesChamps) {
   EXPECT_TRUE(fevrier);
   EXPECT_TRUE(blanc);
 }
+
+TEST(Chart, ValeursExtremesDessinees) {
+  // Steps that vanish in the rounding of huge values must not stall the axis.
+  for (auto valeurs : {std::vector<double>{1e17, 1e17 + 16}, std::vector<double>{-1e300, 1e300}, std::vector<double>{-1.7e308, 1.7e308},
+                       std::vector<double>{0, 0}, std::vector<double>{-5, -2}}) {
+    chart::TChart g;
+    for (auto type : {chart::TTypeSerie::Barres, chart::TTypeSerie::Lignes}) {
+      auto s = std::make_unique<chart::TSerie>(type);
+      for (double v : valeurs) s->Add(v, u"x");
+      s->Marques = true;
+      g.AjouterSerie(std::move(s));
+    }
+    canvas::TBitmap bmp(300, 200);
+    canvas::TCanvas c(bmp);
+    g.Dessiner(c, {0, 0, 300, 200});
+  }
+}

@@ -169,12 +169,15 @@ void TChart::DessinerAxes(canvas::TCanvas& c, const canvas::TRect& zone) const {
   double pas = Pas(maxi - mini, 5);
   mini = std::floor(mini / pas) * pas;
   maxi = std::ceil(maxi / pas) * pas;
+  // Ticks by count: on huge values a step can vanish in the rounding.
+  int graduations = std::isfinite(maxi - mini) ? static_cast<int>(std::min(50.0, std::round((maxi - mini) / pas))) : 0;
+  if (graduations < 1 || !std::isfinite(mini)) return;
 
   c.Font = PoliceElements;
   c.Font.Color = canvas::clBlack;
   int ht = c.TextHeight(u"Tj");
   int wv = 0;
-  for (double v = mini; v <= maxi + pas / 2; v += pas) wv = std::max(wv, c.TextWidth(TexteValeur(v)));
+  for (int k = 0; k <= graduations; ++k) wv = std::max(wv, c.TextWidth(TexteValeur(mini + k * pas)));
   canvas::TRect trace{zone.Left + wv + 10, zone.Top + ht / 2, zone.Right - 2, zone.Bottom - ht - 6};
   if (trace.Width() < 4 || trace.Height() < 4) return;
   constexpr int kMur = 4;
@@ -194,7 +197,8 @@ void TChart::DessinerAxes(canvas::TCanvas& c, const canvas::TRect& zone) const {
   c.LineTo(trace.Left - kMur, trace.Bottom + kMur);
   c.LineTo(trace.Right, trace.Bottom + kMur);
   c.TextAlign = canvas::TTextAlign::taRight;
-  for (double v = mini; v <= maxi + pas / 2; v += pas) {
+  for (int k = 0; k <= graduations; ++k) {
+    double v = mini + k * pas;
     int y = yDe(v);
     c.MoveTo(trace.Left - kMur - 3, y);
     c.LineTo(trace.Left - kMur, y);
