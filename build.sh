@@ -9,7 +9,7 @@ ROOT=$PWD
 PACKAGES=(build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev mdbtools-dev libmariadb-dev mariadb-server mariadb-client
-  libcairo2-dev libfontconfig-dev libfreetype-dev libqpdf-dev qpdf poppler-utils
+  libcups2-dev libcairo2-dev libfontconfig-dev libfreetype-dev libqpdf-dev qpdf poppler-utils
   zlib1g-dev libssl-dev libpcre2-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
   fonts-liberation2 fonts-noto-core fonts-dejavu-core
   unzip zip sqlite3 python3 clang libclang-rt-14-dev

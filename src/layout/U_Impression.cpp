@@ -1,5 +1,9 @@
 #include "layout/U_Impression.h"
 
+#include <cups/cups.h>
+
+#include <cstdio>
+
 #include <cmath>
 #include <mutex>
 
@@ -73,7 +77,7 @@ String FichierTemporaire(const char16_t* nom) {
 }
 }  // namespace
 
-TImprimante::TImprimante() { FichierSortie = FichierTemporaire(u"imprimante.pdf"); }
+TImprimante::TImprimante() = default;
 
 void TImprimante::Marges() {
   const TCapacitesImprimante& c = Capacites;
@@ -103,10 +107,21 @@ void TImprimante::DebutPage() {
 
 void TImprimante::BeginDoc(TPrinterOrientation orientation, const String& nomTravail) {
   if (Printing()) Abort();
+  imprimante_.clear();
+  String fichier = FichierSortie;
+  if (fichier.empty()) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) throw EMoteurImpression(ceAutreErreur, u"Aucune imprimante n'est installée");
+    imprimante_ = rtl::FromUtf8(dest->name);
+    cupsFreeDests(1, dest);
+    // The job is made in the private temporary folder, then handed to the printer.
+    fichier = FichierTemporaire(u"imprimante.pdf");
+  }
+  travail_ = nomTravail;
   Orientation = orientation;
   Marges();
   pdf_.UnitsPerInch = Capacites.PixelsParPouceX;
-  pdf_.FileName = FichierSortie;
+  pdf_.FileName = fichier;
   pdf_.Title = nomTravail;
   pdf_.Producer = ZYMPDF::Producteur();
   pdf_.BeginDoc();
@@ -119,7 +134,15 @@ void TImprimante::NewPage() {
   DebutPage();
 }
 
-void TImprimante::EndDoc() { pdf_.EndDoc(); }
+void TImprimante::EndDoc() {
+  pdf_.EndDoc();
+  if (imprimante_.empty()) return;
+  const std::string fichier = rtl::ToUtf8(pdf_.FileName), imprimante = rtl::ToUtf8(imprimante_);
+  imprimante_.clear();
+  const int travail = cupsPrintFile(imprimante.c_str(), fichier.c_str(), rtl::ToUtf8(travail_).c_str(), 0, nullptr);
+  std::remove(fichier.c_str());
+  if (travail == 0) throw EMoteurImpression(ceAutreErreur, rtl::FromUtf8(cupsLastErrorString()));
+}
 
 // --- TSpecialPrinterWrapper --------------------------------------------------------
 

@@ -103,6 +103,9 @@ class TImprimante {
   TInfosMargesImp InfosMargesImp;
   TCapacitesImprimante Capacites;
   TPrinterOrientation Orientation = poPortrait;
+  // Empty: the job goes to the system's default printer (CUPS), and fails
+  // with the engine's error when there is none. A path: the job is written
+  // there as a PDF at the printer's resolution (printing to a file).
   String FichierSortie;
   int PixelsParPouceX() const { return Capacites.PixelsParPouceX; }
   bool Printing() const { return pdf_.Printing(); }
@@ -117,6 +120,8 @@ class TImprimante {
   void Marges();
   void DebutPage();
   pdf::PdfPrinter pdf_;
+  String imprimante_;  // the CUPS destination of the job being made
+  String travail_;
 };
 TImprimante& Imprimante();
 
