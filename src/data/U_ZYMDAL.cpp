@@ -934,6 +934,12 @@ void TZYMDataBase::CreerMoteur(std::optional<TTypeMoteurZYM> Classe, const Strin
   DetruireMoteur = true;
 }
 
+void TZYMDataBase::CreerMoteurReference(std::optional<TTypeMoteurZYM> Classe, TZYMDataBase& Reference, bool) {
+  if (Reference.Connected() && !Reference.Moteur())
+    throw TZYMDALException(rtl::Format(ZYMDALMsg::rsAucunMoteurAssigne, {Reference.DatabaseName()}));
+  CreerMoteur(Classe, String());
+}
+
 int32_t TZYMDataBase::Executer(const String& Requete) {
   if (!FMoteur) throw TZYMDALException(rtl::Format(ZYMDALMsg::rsAucunMoteurAssigne, {FDatabaseName}));
   return FMoteur->Executer(Requete);

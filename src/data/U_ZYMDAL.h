@@ -254,6 +254,9 @@ class TZYMDataBase {
   void CreerMoteur(std::optional<TTypeMoteurZYM> Classe, const String& CheminBase, const String& Mdp = String(),
                    const String& NomBase = String(), const String& BaseReference = String(),
                    const String& User = String());
+  // An engine for a database that follows Reference. Sharing the server
+  // connection concerns the MySQL engine only.
+  void CreerMoteurReference(std::optional<TTypeMoteurZYM> Classe, TZYMDataBase& Reference, bool UtiliserMemeConnexion);
   int32_t Executer(const String& Requete);
   int32_t Executer(const String& Requete, rtl::TStrings& Liste);
   void GetTableNames(rtl::TStrings& Liste, bool LireFichierStruct);

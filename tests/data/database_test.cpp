@@ -225,6 +225,26 @@ TEST(BaseDeDonnees, EnginesNotBuiltYetFailClearly) {
   EXPECT_THROW(base.DebutBlocTransactionnel(false), TZYMDALException);
 }
 
+TEST(BaseDeDonnees, ReferenceEngineNeedsTheReferencesEngine) {
+  TZYMDataBase reference, suiveuse;
+  reference.SetDatabaseName(u"REF");
+  MoteurVide moteur;
+  reference.SetMoteur(&moteur);
+  reference.Open();
+  reference.SetMoteur(nullptr);
+  try {
+    suiveuse.CreerMoteurReference(TTypeMoteurZYM::SQLite, reference, false);
+    FAIL();
+  } catch (const TZYMDALException& e) {
+    EXPECT_EQ(e.Message(), u"Aucun moteur d'assigné pour la base de données \"REF\" !");
+  }
+  reference.Close();
+  suiveuse.CreerMoteurReference(TTypeMoteurZYM::SQLite, reference, true);
+  ASSERT_NE(suiveuse.Moteur(), nullptr);
+  EXPECT_EQ(suiveuse.Moteur()->NomMoteur(), u"SQLite");
+  EXPECT_EQ(suiveuse.Moteur()->ZYMDataBaseReliee, &suiveuse);
+}
+
 TEST(BaseDeDonnees, AnEngineServesOneDatabase) {
   MoteurVide moteur;
   moteur.Name = u"MoteurPaie";

@@ -1,5 +1,6 @@
 #include "data/sqlite/U_ZYMMoteurSQLite.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "base/U_ZYMFichier.h"
@@ -558,14 +559,6 @@ int32_t TZYMMoteurSQLite::ExecuterSQLInsert(db::TDataSet& DataSet, const String&
   return static_cast<int32_t>(FDernierIdInsere);
 }
 
-int32_t TZYMMoteurSQLite::ObtenirMaxAutoInc(const String& Champ, const String& Table) {
-  std::lock_guard<std::recursive_mutex> verrou(SCTransactionSQLiteEnCours);
-  litedac::TLiteQuery q(ObtenirConnexion());
-  q.SQL = rtl::Format(u"SELECT MAX(%s) as ID FROM [%s]", {Champ, Table});
-  q.Ouvrir();
-  return q.FieldByName(u"ID").IsNull() ? 0 : q.FieldByName(u"ID").AsInteger();
-}
-
 void TZYMMoteurSQLite::MarquerTableModifiee(const String& Table) {
   if (Table.empty() || FListeTablesModifie.IndexOf(Table) >= 0) return;
   if (ZYMDataBaseReliee) ZYMDataBaseReliee->RafraichirBaseDeDonnees = true;
@@ -582,7 +575,13 @@ std::unique_ptr<litedac::TLiteQuery> TZYMMoteurSQLite::CreerSQLiteAlimentation(d
   String texte = Texte;
   if (Adapter) AdapterRequeteGeneree(texte);
   q->SQL = texte;
+  const auto debut = std::chrono::steady_clock::now();
   q->Ouvrir();
+  if (ZYMLog::EstActive()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
+    ZYMLog::Ecrire(u"TZYMMoteurSQLite.CreerSQLiteAlimentation (tps ouverture TLiteQuery)",
+                   rtl::Format(u"%.2d s %.3d ms", {static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)}));
+  }
   // A dataset without fields takes the result's, as asked or not.
   if ((CreerChamps || DataSet.FieldCount() == 0) && !DataSet.Active()) {
     if (CreerChamps) DataSet.DeleteFields();

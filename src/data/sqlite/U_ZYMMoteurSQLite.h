@@ -84,7 +84,6 @@ class TZYMMoteurSQLite : public TZYMDAL {
   std::unique_ptr<litedac::TLiteQuery> CreerSQLiteAlimentation(db::TDataSet& DataSet, const String& Texte, bool Adapter,
                                                                bool CreerChamps);
   void CopierEnregistrements(litedac::TLiteQuery& Requete, db::TDataSet& DataSet);
-  int32_t ObtenirMaxAutoInc(const String& Champ, const String& Table);
   void MarquerTableModifiee(const String& Table);
   void ReecrireIndex(String& Texte);
   void RelireStructure(const String& Table);
