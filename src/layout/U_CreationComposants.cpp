@@ -10,6 +10,7 @@
 #include "layout/U_Prevu.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
+#include "ui/U_ZYMProgressBar.h"
 
 namespace {
 std::unique_ptr<std::recursive_mutex> g_verrou;
@@ -382,6 +383,11 @@ void TImpressionQNE::FermerDocument() {
 }
 
 void TImpressionQNE::ImprimerEtatQNE() {
+  if (BarreDeProgression) {
+    BarreDeProgression->Visible = true;
+    BarreDeProgression->SetMax(100);
+    BarreDeProgression->SetPosition(100);
+  }
   OuvrirDocument();
   if (donnees_) {
     if (donnees_->Active())
@@ -397,6 +403,7 @@ void TImpressionQNE::ImprimerEtatQNE() {
     ImprimerEtatDetail();
   if (donnees_ && donnees_->Name() == u"TImpressionQNE_Donnees") donnees_->Close();
   FermerDocument();
+  if (BarreDeProgression) BarreDeProgression->Visible = false;
 }
 
 void TImpressionQNE::ImprimerEtatFondDePage() {
@@ -437,6 +444,10 @@ void TImpressionQNE::ImprimerEtatDetail() {
   if (DestImp == diFenModif)
     throw EMoteurImpression(ceAutreErreur, u"Impossible de transférer un état de détail sur une fenêtre de modification !");
   if (!donnees_) throw EMoteurImpression(ceErreurBDD);
+  if (BarreDeProgression) {
+    BarreDeProgression->SetPosition(0);
+    BarreDeProgression->SetMax(donnees_->RecordCount());
+  }
   y_ = 0;
   if (ruptures_.NbComposants() > 0) {
     do {
@@ -478,6 +489,11 @@ void TImpressionQNE::PlacerBande(TCBande* bande) {
     y_ = ImprimerBande(0, tete, false) ? tete->Height + extra : 0;
   }
   ImprimerBandeNonMasquee(y_, bande, true);
+  if (BarreDeProgression) {
+    auto* rupture = dynamic_cast<TCRupture*>(bande);
+    if (bande->TypeBande() == tbDetail || (bande->TypeBande() == tbDebutRupture && rupture && rupture->Lecture))
+      BarreDeProgression->StepUp();
+  }
   if (bande->TypeBande() == tbDetail) CalculerTotaux(bande);
   y_ += bande->Height + extra;
   PlacerEnfants(bande);

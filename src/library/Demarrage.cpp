@@ -14,7 +14,9 @@
 #include "layout/U_Impression.h"
 #include "library/U_MoteurEditionDsn.h"
 #include "platform/mysql/MySQLDAC.h"
+#include "ui/D_Theme.h"
 #include "ui/U_FicheMacro.h"
+#include "ui/U_GestionCouleurs.h"
 
 namespace library {
 
@@ -26,6 +28,8 @@ void DemarrerUnites() {
   U_Test_Initialiser();
   U_UtilsDivers_Initialiser();
   U_FicheMacro_Initialiser();
+  U_GestionCouleurs_Initialiser();
+  D_Theme_Initialiser();
   uEncryptedZipFile_Initialiser();
   mysqlc::MySQLDAC_Initialiser();
   U_Impression_Initialiser();
@@ -44,6 +48,7 @@ void ArreterUnites() {
   U_Impression_Finaliser();
   mysqlc::MySQLDAC_Finaliser();
   U_Scellio_Finaliser();
+  D_Theme_Finaliser();
   U_FicheMacro_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();

@@ -123,6 +123,7 @@ class TControl : public TComponent {
   TColor Color = clBtnFace;
   TFont Font;
   TAlign Align = alNone;
+  bool StylePolice = true;  // the style colours the font (seFont)
 
   std::function<void(TControl&)> OnClick;
   virtual void Click() {
