@@ -412,7 +412,13 @@ namespace {
 std::vector<db::TField*> ChampsDeCle(db::TDataSet& DataSet, const String& Cle) {
   std::vector<db::TField*> r;
   if (!rtl::Trim(Cle).empty()) {
-    for (const String& nom : Elements(Cle, u";")) r.push_back(&DataSet.FieldByName(nom));
+    auto* z = dynamic_cast<const TZYMDataSetMoteur*>(&DataSet);
+    for (const String& nom : Elements(Cle, u";")) {
+      // A live query that lacks a key column cannot tell its record apart.
+      if (!DataSet.FindField(nom) && z && z->EstRequete() && z->RequestLive())
+        throw TZYMDALException(rtl::Format(ZYMDALMsg::rsChampCleAbsentRequete, {nom}));
+      r.push_back(&DataSet.FieldByName(nom));
+    }
   } else {
     // Without a key, the whole record identifies it.
     for (int i = 0; i < DataSet.FieldCount(); ++i)
@@ -1062,13 +1068,14 @@ std::vector<TZYMDataBase::LigneIndex> TZYMDataBase::LignesIndex(const String& Ta
 
 bool TZYMDataBase::TrouverStruct(const String& Table, const String& Champ, LigneStruct& Ligne) {
   std::lock_guard<std::recursive_mutex> verrou(SCStructure);
-  const String champ = rtl::AnsiUpperCase(Champ);
-  for (const LigneStruct& l : LignesStruct(rtl::AnsiUpperCase(Table)))
-    if (rtl::AnsiUpperCase(l.Champ) == champ) {
-      Ligne = l;
-      return true;
-    }
-  return false;
+  if (!FTableStruct || !FTableStruct->Active() || Table.empty() || Champ.empty()) return false;
+  memtable::TkbmMemTable& s = *FTableStruct;
+  if (!s.Locate(u"TABLE;CHAMP", {db::TValue(rtl::AnsiUpperCase(Table)), db::TValue(rtl::AnsiUpperCase(Champ))},
+                {db::loCaseInsensitive}))
+    return false;
+  Ligne = {Texte(s, u"CHAMP"), Texte(s, u"TYPE"), Texte(s, u"TAILLE"), Texte(s, u"VIDE_AUTORISE"),
+           Texte(s, u"NULL_INTERDIT"), Texte(s, u"DEFAUT")};
+  return true;
 }
 
 db::TFieldType TZYMDataBase::ObtenirTypeChamp(const String& Table, const String& Champ) {

@@ -207,3 +207,30 @@ TEST(ZYMDALAdaptation, GeneratedOrdersTurnNullComparisonsIntoTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZYMDALCle, LiveQueryWithoutItsKeyColumnIsRefused) {
+  MoteurFictif m;
+  outils::DataSetMoteur q;
+  q.Table = u"T";
+  q.Cle = u"ID";
+  q.Requete = q.Live = true;
+  q.FieldDefs().Add(u"NOM", db::ftString, 10);
+  q.CreateTable();
+  q.Open();
+  q.Append();
+  q.FieldByName(u"NOM").SetAsString(u"A");
+  q.Post();
+  try {
+    m.ConstruireDelete(q);
+    FAIL();
+  } catch (const TZYMDALException& e) {
+    EXPECT_EQ(e.Message(), u"Champ clé \"ID\" n'est pas présent dans la requête !");
+  }
+  // Without a key, the whole record identifies it.
+  q.Cle.clear();
+  EXPECT_EQ(m.ConstruireDelete(q), u"dELETE FROM [T] WHERE NOM = 'A'");
+}
+
+}  // namespace

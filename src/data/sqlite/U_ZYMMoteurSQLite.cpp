@@ -602,7 +602,8 @@ rtl::Variant TZYMMoteurSQLite::ObtenirValeurChamp(db::TDataSet& DataSet, db::TDa
   const db::TField& source = DataSetReference.Fields().FieldByNumber(NoDataSetChamp);
   rtl::Variant v = source.AsVariant();
   const db::TField& cible = DataSet.Fields().FieldByNumber(NoZYMDataSetChamp);
-  if (!v.IsNull() && source.IsTextType() && cible.IsTextType() && cible.Size() != 1) {
+  const bool chaine = source.DataType() == db::ftString || source.DataType() == db::ftWideString;
+  if (!v.IsNull() && chaine && cible.Size() > 1) {
     const auto* b = dynamic_cast<const TZYMDataSetBlancs*>(&DataSet);
     const bool garder = b && (b->IgnorerTrimRightSurChamp(cible.FieldName()) || b->IgnorerTrimRight());
     const String s = v.AsString();
