@@ -79,6 +79,9 @@ class TDataModuleTheme {
   TCollectionIcones SVGIconImageCollectionClair;
 };
 
+// The module, created on first call.
+inline TDataModuleTheme& DataModuleTheme() { return TDataModuleTheme::ObtenirInstance(); }
+
 // The buttons' caption-to-icon table and its icon size, filled by each look.
 struct TReferentielImages {
   std::vector<std::pair<String, String>> Entrees;

@@ -100,13 +100,6 @@ void SauterBloc() {
   }
 }
 
-bool MettreEnEdition(vcl::TDataSource* Source) {
-  if (!Source || !Source->DataSet) return false;
-  db::TDataSet& ds = *Source->DataSet;
-  if (ds.State() != db::dsEdit && ds.State() != db::dsInsert) ds.Edit();
-  return true;
-}
-
 void MacroTouche(vcl::TComponent* c, const String& arg) {
   auto* w = dynamic_cast<vcl::TWinControl*>(c);
   if (!w) return;
@@ -209,6 +202,13 @@ void TerminerProcessus(winapi::THandle h) {
 }
 
 }  // namespace
+
+bool MettreEnEdition(vcl::TDataSource* Source) {
+  if (!Source || !Source->DataSet) return false;
+  db::TDataSet& ds = *Source->DataSet;
+  if (ds.State() != db::dsEdit && ds.State() != db::dsInsert) ds.Edit();
+  return true;
+}
 
 String FichierControleMacro() { return ZYMChemin::GetCheminTemp() + u"/MACRO.LPS"; }
 

@@ -36,6 +36,9 @@ void ArreterMacro(const String& Texte);
 void ImprimerCompteRendu();
 bool LireParametreMacro(const String& Mot, String& Valeur);
 bool ExecuterDialogueImpression(vcl::TPrintDialog& Dialogue);
+// The source's dataset put in edit mode unless already editing or inserting;
+// false without a dataset.
+bool MettreEnEdition(vcl::TDataSource* Source);
 
 // What "EXECUTER" runs: a class registered by name, created with no
 // argument, executed once and freed.

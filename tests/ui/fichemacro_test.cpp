@@ -377,3 +377,58 @@ TEST_F(Macro, CouleurEtNomsSurLesComposants) {
 }
 
 }  // namespace
+
+#include "platform/memtable/MemTable.h"
+
+namespace {
+
+using namespace vcl;
+
+// Data-aware controls put their dataset in edit mode and write its field.
+TEST_F(Macro, ControlesDeDonnees) {
+  memtable::TkbmMemTable t;
+  t.FieldDefs().Add(u"NOM", db::ftString, 20);
+  t.FieldDefs().Add(u"ACTIF", db::ftBoolean);
+  t.FieldDefs().Add(u"TYPE", db::ftString, 5);
+  t.Open();
+  t.Append();
+  t.FieldByName(u"NOM").SetAsString(u"x");
+  t.FieldByName(u"ACTIF").SetAsBoolean(false);
+  t.Post();
+  ASSERT_EQ(t.State(), db::dsBrowse);
+
+  FenetreTest f(nullptr);
+  auto* source = f.Creer<TDataSource>();
+  source->DataSet = &t;
+  auto* grille = f.Creer<TDBGrid>();
+  grille->Name = u"Grille";
+  grille->DataSource = source;
+  grille->Colonnes = {u"TYPE", u"NOM"};
+  auto* caseDB = f.Creer<TDBCheckBox>();
+  caseDB->Name = u"CaseDB";
+  caseDB->DataSource = source;
+  caseDB->DataField = u"ACTIF";
+  auto* groupe = f.Creer<TDBRadioGroup>();
+  groupe->Name = u"Groupe";
+  groupe->DataSource = source;
+  groupe->DataField = u"TYPE";
+  auto* liste = f.Creer<TCheckListBox>();
+  liste->Name = u"Cochable";
+  liste->Items = {u"a", u"b"};
+  liste->ItemIndex = 1;
+
+  Charger("#FENTEST\nGRILLE SAISIR 1 Martin Paul\nCASEDB CLIQUER VRAI\nGROUPE INDEX 2\nCOCHABLE CLIQUER\n");
+  f.Show();
+  EXPECT_EQ(t.State(), db::dsEdit);
+  EXPECT_EQ(grille->SelectedIndex, 1);
+  EXPECT_EQ(t.FieldByName(u"NOM").AsString(), u"MARTIN PAUL");
+  EXPECT_TRUE(t.FieldByName(u"ACTIF").AsBoolean());
+  EXPECT_EQ(t.FieldByName(u"TYPE").AsString(), u"2");
+  EXPECT_EQ(liste->Checked, (std::vector<bool>{false, true}));
+
+  TDataSource vide(nullptr);
+  EXPECT_FALSE(MettreEnEdition(&vide));
+  EXPECT_FALSE(MettreEnEdition(nullptr));
+}
+
+}  // namespace
