@@ -196,3 +196,61 @@ TEST_F(Theme, ImageUtilisateurEtLogo) {
 }
 
 }  // namespace
+
+#include "ui/Vcl.Styles.Edits.h"
+#include "ui/Vcl.Styles.ListView.h"
+#include "ui/vcl.styles.containers.h"
+
+namespace {
+
+using namespace vcl;
+
+class EditMonnaie : public TEdit {
+ public:
+  using TEdit::TEdit;
+  String ClassName() const override { return u"TDBEditMonnaie"; }
+};
+
+TEST_F(Theme, CouleursDesControlesSousUnStyle) {
+  Module().AppliquerTheme(tasZivido, true, false);
+  const TCouleursStyle& s = StyleManager().ActiveStyle().Couleurs;
+  TEdit defaut(nullptr);  // clWindow
+  TCouleursControle c = TEditStyleHookColor::Couleurs(defaut);
+  EXPECT_EQ(c.Fond, s.Edit);
+  EXPECT_EQ(c.Texte, s.TexteEdit);
+  defaut.Enabled = false;
+  c = TEditStyleHookColor::Couleurs(defaut);
+  EXPECT_EQ(c.Fond, s.EditDesactive);
+  EXPECT_EQ(c.Texte, s.TexteDesactive);
+
+  TEdit jaune(nullptr);
+  jaune.Color = 0x80FFFF;  // JAUNE_QN designed light
+  jaune.Font.Color = clBlue;
+  c = TEditStyleHookColor::Couleurs(jaune);
+  EXPECT_EQ(c.Fond, 0xFFDCB9) << "its own colour, adapted to the dark mode";
+  EXPECT_EQ(c.Texte, clBlue);
+  EXPECT_EQ(TMemoStyleHookColor::Couleurs(jaune).Fond, 0x80FFFF) << "memos are not adapted";
+
+  EditMonnaie monnaie(nullptr);
+  monnaie.Color = 0x80FFFF;
+  monnaie.Font.Color = clRed;
+  c = TEditStyleHookColor::Couleurs(monnaie);
+  EXPECT_EQ(c.Fond, s.Edit);
+  EXPECT_EQ(c.Texte, clRed);
+
+  TListBox liste(nullptr);
+  liste.Font.Color = clBlack;
+  c = TListViewStyleHookCustom::Couleurs(liste);
+  EXPECT_EQ(c.Fond, s.Edit);
+  EXPECT_EQ(c.Texte, clWhite) << "black on the dark edit colour turns to its negative";
+
+  TRectangle r = TGroupBoxStyleHookCustom::RectangleLegende(200, 50, 15, false);
+  EXPECT_EQ(r.Left, 9);
+  EXPECT_EQ(r.Right, 59);
+  EXPECT_EQ(r.Bottom, 15);
+  r = TGroupBoxStyleHookCustom::RectangleLegende(200, 50, 15, true);
+  EXPECT_EQ(r.Right, 191);
+  EXPECT_EQ(r.Left, 141);
+}
+
+}  // namespace
