@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <thread>
+
 #include "DataSetMoteurTest.h"
 #include "OutilsTest.h"
 #include "data/sqlite/U_ZYMMoteurSQLite.h"
@@ -262,6 +264,22 @@ TEST_F(FichierSQLite, FillingAWideDatasetAndBlanks) {
   for (int i = 0; i < 1025; ++i) large.FieldDefs().Add(u"X" + rtl::IntToStr(i), db::ftInteger);
   large.CreateTable();
   EXPECT_THROW(moteur->ExecuterSQL(large, u"SELECT NOM FROM CLIENT", false, false, false, false), rtl::ERangeError);
+}
+
+TEST_F(FichierSQLite, ThreadsShareOneEngineThroughItsStatementLock) {
+  auto ecrire = [this](const char16_t* nom) {
+    outils::DataSetMoteur q;
+    q.Table = u"CLIENT";
+    for (int i = 0; i < 40; ++i) {
+      moteur->ExecuterSQLInsert(q, String(u"INSERT INTO CLIENT (NOM) VALUES (\"") + nom + u"\")", false);
+      outils::DataSetMoteur lu;
+      moteur->ExecuterSQL(lu, u"SELECT COUNT(*) AS N FROM CLIENT", false, false, false, false);
+    }
+  };
+  std::thread a(ecrire, u"A"), b(ecrire, u"B");
+  a.join();
+  b.join();
+  EXPECT_EQ(Lire("SELECT COUNT(*) FROM CLIENT"), "80");
 }
 
 TEST(SQLiteMoteur, DestroyingTheEngineUnlinksItsDatabase) {
