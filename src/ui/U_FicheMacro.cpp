@@ -55,6 +55,7 @@ String PremierMot(String ligne, String* reste = nullptr) {
 }
 
 String LireControle() {
+  if (ZYMChemin::GetCheminTemp().empty()) return String();
   std::ifstream f(winapi::CheminNatif(FichierControleMacro()), std::ios::binary);
   if (!f) return String();
   std::stringstream ss;
@@ -62,7 +63,10 @@ String LireControle() {
   return rtl::Trim(rtl::FromAnsi(ss.str()));
 }
 
-void SupprimerControle() { std::remove(winapi::CheminNatif(FichierControleMacro()).c_str()); }
+void SupprimerControle() {
+  // Without a temporary folder the name would fall on the root.
+  if (!ZYMChemin::GetCheminTemp().empty()) std::remove(winapi::CheminNatif(FichierControleMacro()).c_str());
+}
 
 void VerifierArretMacro() {
   String c = LireControle();
