@@ -73,8 +73,9 @@ case "${1:-}" in
       services_start "$ROOT/build-test/services"
       trap 'services_stop' EXIT
     fi
-    ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$(nproc)"
+    # The fuzzers first, so that the test runner's summary closes the output.
     run_fuzzers
+    ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$(nproc)"
     ;;
   *)
     echo "usage: $0 demo|test" >&2
