@@ -4,54 +4,15 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// Strict decoding: overlong forms, surrogates and truncated sequences fail.
-bool DecoderUtf8(const unsigned char* s, size_t n, std::u16string& out) {
-  size_t i = 0;
-  while (i < n) {
-    uint32_t c = s[i];
-    size_t suite;
-    uint32_t min;
-    if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      suite = 1, min = 0x80, c &= 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      suite = 2, min = 0x800, c &= 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      suite = 3, min = 0x10000, c &= 0x07;
-    } else {
-      return false;
-    }
-    if (n - i <= suite) return false;
-    for (size_t k = 1; k <= suite; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (s[i + k] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += suite + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 uint32_t UTF8::ToUnicode(char16_t* Dest, uint32_t MaxDestChars, const char* Source, uint32_t SourceBytes) {
   if (!Source) return 0;
   const bool termine = SourceBytes == UINT32_MAX;
   const size_t n = termine ? std::strlen(Source) + 1 : SourceBytes;
-  std::u16string u;
-  if (!DecoderUtf8(reinterpret_cast<const unsigned char*>(Source), n, u)) return 0;
+  const std::string_view octets(Source, n);
+  const std::u16string u = rtl::FromUtf8(octets);
+  // Bytes that are not UTF-8 come back as replacement characters: the round trip tells.
+  if (rtl::ToUtf8(u) != octets) return 0;
   if (!Dest || MaxDestChars == 0) return static_cast<uint32_t>(u.size());
   uint32_t r = static_cast<uint32_t>(std::min<size_t>(u.size(), MaxDestChars));
   std::memcpy(Dest, u.data(), r * sizeof(char16_t));
