@@ -131,6 +131,9 @@ TEST_F(WebPost, RequeteConstruiteDesProprietes) {
   s->Items().Add() = {u"nom", u"Jean Dupont"};
   s->Items().Add() = {u"ville", u"Saint-Étienne"};
   s->Items().Insert(0) = {u"cle", u"x&y=z+%"};
+  EXPECT_EQ(s->Items().Items(1).Value, u"Jean Dupont");
+  EXPECT_EQ(s->Items().GetOwner(), s.get());
+  EXPECT_THROW(s->Items().Items(3), rtl::ERangeError);
   s->Header = u"Content-Type: application/x-www-form-urlencoded\r\n\r\n X-Un : valeur : reste\r\nX-Deux:2";
   s->Execute();
   EXPECT_EQ(s->UrlEnvoyee(), u"http://" + hote + u"/echo?a=1");
@@ -221,6 +224,7 @@ TEST_F(WebPost, StatutsEtErreurs) {
   EXPECT_THROW(absent->Execute(), EWebPostService);
   EXPECT_EQ(absent->StatusCode(), u"-1");
   EXPECT_TRUE(absent->PostErreur());
+  EXPECT_TRUE(absent->ConnexionRefusee());
   EXPECT_EQ(absent->PostResult(), absent->StatusTexte());
   EXPECT_NE(Log().find("Une erreur est survenue dans le WebPost : "), std::string::npos) << Log();
 
@@ -230,6 +234,7 @@ TEST_F(WebPost, StatutsEtErreurs) {
   lent->GenererExceptionPost = false;
   lent->Execute();
   EXPECT_EQ(lent->StatusCode(), u"-1");
+  EXPECT_FALSE(lent->ConnexionRefusee());
 }
 
 TEST_F(WebPost, ConnexionReinitialiseeReessayeeUneFois) {

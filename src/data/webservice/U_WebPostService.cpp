@@ -179,10 +179,12 @@ void TWebPostService::Envoyer() {
 
 void TWebPostService::Execute() {
   FPostErreur = false;
+  FConnexionRefusee = false;
   FPostResult.clear();
   FEnTetesBruts.clear();
   for (int essai = 0;; ++essai) {
     try {
+      FConnexionRefusee = false;
       Envoyer();
       break;
     } catch (const http::ETransportHttp& e) {
@@ -190,6 +192,7 @@ void TWebPostService::Execute() {
       FStatusTexte = e.Message();
       FPostResult = e.Message();
       FPostErreur = true;
+      FConnexionRefusee = e.Nature == http::TEchecTransport::Refusee;
       try {
         ZYMLog::Signaler(rtl::Format(u"Une erreur est survenue dans le WebPost : %s", {e.Message()}));
       } catch (const rtl::Exception&) {

@@ -76,6 +76,8 @@ class TWebPostService : public vcl::TComponent {
   const String& ContentDisposition() const { return FContentDisposition; }
   const String& ContentEncoding() const { return FContentEncoding; }
   const String& ZYMError() const { return FZYMError; }
+  // The last request found nothing listening (the callers' retry policy tells it apart).
+  bool ConnexionRefusee() const { return FConnexionRefusee; }
   // The URL of the last request.
   const String& UrlEnvoyee() const { return FUrl; }
 
@@ -97,6 +99,7 @@ class TWebPostService : public vcl::TComponent {
   String FStatusCode;
   String FStatusTexte;
   bool FPostErreur = false;
+  bool FConnexionRefusee = false;
   String FContentType, FContentDisposition, FContentEncoding;
   String FZYMError;
   std::vector<std::string> FEnTetesBruts;
