@@ -10,6 +10,7 @@
 #include "layout/U_Prevu.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
+#include "ui/U_ZYMLangue.h"
 #include "ui/U_ZYMProgressBar.h"
 
 namespace {
@@ -131,6 +132,8 @@ void TImpressionQNE::Charger() {
       c->RelierMoteur(*this);
       if (c->CommeChampDynamique()) vivants_.Ajoute(c);
       if (dynamic_cast<TCOle*>(c)) ole_.Ajoute(c);
+      if (Langue != 0 && !c->CommeChampDynamique())
+        if (auto* l = dynamic_cast<TCLabel*>(c)) l->Caption = ZYMLangue::Traduire(ContexteTraduction, l->Caption, Langue);
       if (auto* r = dynamic_cast<TCRubrique*>(c)) {
         if (r->NiveauTab == ntModif) ++NbChampsModifiables;
         if (r->NiveauTab == ntInter) ++NbChampsInteractifs;

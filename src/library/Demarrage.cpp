@@ -17,6 +17,9 @@
 #include "ui/D_Theme.h"
 #include "ui/U_FicheMacro.h"
 #include "ui/U_GestionCouleurs.h"
+#include "ui/U_ZYMCreerFiches.h"
+#include "ui/U_ZYMLangue.h"
+#include "ui/d_rtf.h"
 
 namespace library {
 
@@ -30,6 +33,10 @@ void DemarrerUnites() {
   U_FicheMacro_Initialiser();
   U_GestionCouleurs_Initialiser();
   D_Theme_Initialiser();
+  d_rtf_Initialiser();
+  U_ZYMLangue_Initialiser();
+  U_ZYMCreerFiches_Initialiser();
+  TDataModuleRTF::ObtenirInstance().Initialiser();
   uEncryptedZipFile_Initialiser();
   mysqlc::MySQLDAC_Initialiser();
   U_Impression_Initialiser();
@@ -48,6 +55,9 @@ void ArreterUnites() {
   U_Impression_Finaliser();
   mysqlc::MySQLDAC_Finaliser();
   U_Scellio_Finaliser();
+  U_ZYMCreerFiches_Finaliser();
+  U_ZYMLangue_Finaliser();
+  d_rtf_Finaliser();
   D_Theme_Finaliser();
   U_FicheMacro_Finaliser();
   U_Test_Finaliser();
