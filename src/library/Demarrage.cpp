@@ -20,6 +20,7 @@
 #include "ui/U_ZYMCreerFiches.h"
 #include "ui/U_ZYMLangue.h"
 #include "ui/d_rtf.h"
+#include "ui/kvTHEMES.h"
 
 namespace library {
 
@@ -31,6 +32,7 @@ void DemarrerUnites() {
   U_Test_Initialiser();
   U_UtilsDivers_Initialiser();
   U_FicheMacro_Initialiser();
+  if (ChargementThemesDemande) ChargerBibliothequeThemes();
   U_GestionCouleurs_Initialiser();
   D_Theme_Initialiser();
   d_rtf_Initialiser();
@@ -59,6 +61,7 @@ void ArreterUnites() {
   U_ZYMLangue_Finaliser();
   d_rtf_Finaliser();
   D_Theme_Finaliser();
+  kvTHEMES_Finaliser();
   U_FicheMacro_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();
