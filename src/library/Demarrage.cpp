@@ -20,6 +20,7 @@
 #include "ui/U_ZYMCreerFiches.h"
 #include "ui/U_ZYMLangue.h"
 #include "ui/d_rtf.h"
+#include "ui/U_XPBitBtn.h"
 #include "ui/kvTHEMES.h"
 
 namespace library {
@@ -62,6 +63,7 @@ void ArreterUnites() {
   d_rtf_Finaliser();
   D_Theme_Finaliser();
   kvTHEMES_Finaliser();
+  U_XPBitBtn_Finaliser();
   U_FicheMacro_Finaliser();
   U_Test_Finaliser();
   U_ZYMParametre_Finaliser();
