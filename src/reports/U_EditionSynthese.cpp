@@ -607,14 +607,15 @@ void TEditionSynthese::SectionArretTravail() {
   }
 }
 
-String TEditionSynthese::MoisDeclaration() { return rtl::Copy(FMoisDsn, 1, 6) + u"99"; }
+String TEditionSynthese::DansLeMois(const String& Colonne) {
+  return u"(" + Colonne + u" >= " + ZYMValSQLJet::Texte(FMoisDsn) + u") AND (" + Colonne +
+         u" <= " + ZYMValSQLJet::Texte(rtl::Copy(FMoisDsn, 1, 6) + u"99") + u")";
+}
 
 void TEditionSynthese::SectionEntreeSortie(bool Entree) {
-  const String debut = ZYMValSQLJet::Texte(FMoisDsn);
   const String condition =
-      Entree ? u"(DECLARATION_CONTRAT.DC_DATE_DEB >= " + debut + u")"
-             : u"(DECLARATION_CONTRAT.DC_DATE_FIN >= " + debut + u") AND (DECLARATION_CONTRAT.DC_DATE_FIN <= " +
-                   ZYMValSQLJet::Texte(MoisDeclaration()) + u")";
+      Entree ? u"(DECLARATION_CONTRAT.DC_DATE_DEB >= " + ZYMValSQLJet::Texte(FMoisDsn) + u")"
+             : DansLeMois(u"DECLARATION_CONTRAT.DC_DATE_FIN");
   auto q = OuvrirRequete(
       ConnexionDossier,
       u"SELECT " + kSalarie +
@@ -712,10 +713,8 @@ void TEditionSynthese::SectionChangIndividu() {
           Colonnes(std::begin(kChangementsSalarie), std::end(kChangementsSalarie), u"DECLARATION_SALARIE",
                    u"DECLARATION_MODIF_SALARIE") +
           u" FROM DECLARATION_MODIF_SALARIE INNER JOIN DECLARATION_SALARIE ON DECLARATION_MODIF_SALARIE.SAL_ID = "
-          u"DECLARATION_SALARIE.SAL_ID WHERE (DECLARATION_SALARIE.DSN_ID = %d) AND "
-          u"(DECLARATION_MODIF_SALARIE.DMS_DATE_MODIF >= " +
-          ZYMValSQLJet::Texte(FMoisDsn) + u") AND (DECLARATION_MODIF_SALARIE.DMS_DATE_MODIF <= " +
-          ZYMValSQLJet::Texte(MoisDeclaration()) + u") ORDER BY DECLARATION_SALARIE.DS_CODE",
+          u"DECLARATION_SALARIE.SAL_ID WHERE (DECLARATION_SALARIE.DSN_ID = %d) AND " +
+          DansLeMois(u"DECLARATION_MODIF_SALARIE.DMS_DATE_MODIF") + u" ORDER BY DECLARATION_SALARIE.DS_CODE",
       {DsnId});
   bool entete = false;
   for (; !q->Eof(); q->Next()) {
@@ -748,10 +747,8 @@ void TEditionSynthese::SectionChangContrat() {
           u"DECLARATION_CONTRAT.CT_ID) INNER JOIN DECLARATION_SALARIE ON (DECLARATION_CONTRAT.SAL_ID = "
           u"DECLARATION_SALARIE.SAL_ID) AND (DECLARATION_CONTRAT.DSN_ID = DECLARATION_SALARIE.DSN_ID)) INNER JOIN DSN "
           u"ON DECLARATION_CONTRAT.DSN_ID = DSN.DSN_ID) INNER JOIN ETABLISSEMENT ON DSN.ETA_ID = "
-          u"ETABLISSEMENT.ETA_ID WHERE (DECLARATION_CONTRAT.DSN_ID = %d) AND (DECLARATION_CONTRAT.DC_B_INCLURE) AND "
-          u"(DECLARATION_MODIF_CONTRAT.DMC_DATE_MODIF >= " +
-          ZYMValSQLJet::Texte(FMoisDsn) + u") AND (DECLARATION_MODIF_CONTRAT.DMC_DATE_MODIF <= " +
-          ZYMValSQLJet::Texte(MoisDeclaration()) + u") ORDER BY DECLARATION_SALARIE.DS_CODE",
+          u"ETABLISSEMENT.ETA_ID WHERE (DECLARATION_CONTRAT.DSN_ID = %d) AND (DECLARATION_CONTRAT.DC_B_INCLURE) AND " +
+          DansLeMois(u"DECLARATION_MODIF_CONTRAT.DMC_DATE_MODIF") + u" ORDER BY DECLARATION_SALARIE.DS_CODE",
       {DsnId});
   bool entete = false;
   String siren;

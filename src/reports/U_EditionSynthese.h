@@ -63,7 +63,9 @@ class TEditionSynthese : public TZymEdition {
   String Salarie(db::TDataSet& q);
   // The code, " - " and its label; the code alone when it takes no label.
   String LibelleOuCode(const String& Rubrique, const String& Valeur);
-  String MoisDeclaration();
+  // Colonne falls in the declaration's month: from its first day to the
+  // month followed by "99", compared as text.
+  String DansLeMois(const String& Colonne);
 
   void SectionVersement();
   void SectionRegroupee(int Section, int TypeEntete, const String& Requete, const String& ChampCode,
